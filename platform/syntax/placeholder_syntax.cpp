@@ -1,0 +1,1 @@
+// Placeholder unit until the syntax stand-in has sources.

@@ -1,0 +1,1 @@
+// Placeholder unit until the vx0 stand-in has sources.
