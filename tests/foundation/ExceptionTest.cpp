@@ -1,6 +1,7 @@
 // Message records, the message exception wrapper and the allocation-failure exception of the
-// foundation stand-in.
+// foundation stand-in, and the framework's raise function built on them.
 #include "platform/foundation/Except.h"
+#include "platform/vx0/ReportException.h"
 
 #include <boost/exception_ptr.hpp>
 #include <gtest/gtest.h>
@@ -156,4 +157,20 @@ TEST(AllocationFailure, CopiesShareTheErrorInformationAndClone)
     std::unique_ptr<boost::exception_detail::clone_base const> inner(original.internal.clone());
     EXPECT_THROW(inner->rethrow(), fce::IInternalException);
     EXPECT_THROW(inner->rethrow(), std::bad_alloc);
+}
+
+TEST(ReportException, ThrowsTheWrapperOfTheMessageAndNeverReturns)
+{
+    bool reachedAfterRaise = false;
+    auto const raise = [&] {
+        vx::zero::reportException(sample);
+        reachedAfterRaise = true;  // not reached: the raise function never returns
+    };
+    try {
+        raise();
+    } catch (SampleException const& e) {
+        EXPECT_EQ(e.GetBaseMsgIDObj(), sample);
+        EXPECT_EQ(e.GetID(), "test:catalog:Sample");
+    }
+    EXPECT_FALSE(reachedAfterRaise);
 }
