@@ -1,0 +1,44 @@
+// ElementImpl: the state every model element carries (count, UUID, alive and proxy flags, model,
+// container link).
+#pragma once
+
+#include <cstdint>
+#include <boost/uuid/uuid.hpp>
+
+#include "platform/vx0/Fwd.h"
+#include "platform/vx0/Handle.h"
+#include "platform/vx0/RefCounted.h"
+
+namespace vx::zero {
+
+class ElementImpl : public RefCounted {
+ public:
+  // Index value of a container link that has no position.
+  static constexpr unsigned long NO_INDEX = static_cast<unsigned long>(-1);
+
+  boost::uuids::uuid const& getUuid() const noexcept { return m_uuid; }
+  bool isAlive() const noexcept { return m_alive; }
+  bool isProxy() const noexcept { return m_proxy; }
+  // The model this element belongs to; null once the model has been torn down.
+  ModelImpl* getModelImpl() const noexcept { return m_model; }
+
+ protected:
+  ElementImpl(ModelImpl* model, boost::uuids::uuid const& uuid) noexcept : m_uuid(uuid), m_model(model) {}
+  ~ElementImpl() override;
+
+  boost::uuids::uuid m_uuid{};
+  bool m_alive = false;  // set when the model accepts the element (notifyCreated)
+  bool m_proxy = false;
+  ModelImpl* m_model = nullptr;
+  // Container link: kept here for the containment bookkeeping of the element classes. The
+  // container is not counted: the model keeps every element it ever held allocated.
+  ModelElementImpl* m_container = nullptr;
+  CountedHandle<meta::PropertyImpl> m_containmentFeature;
+  unsigned long m_containmentIndex = NO_INDEX;
+  // Position in the model's creation order (for enumeration).
+  std::uint64_t m_creationSequence = 0;
+
+  friend class ModelImpl;
+};
+
+}  // namespace vx::zero

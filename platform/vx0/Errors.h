@@ -1,0 +1,33 @@
+// Errors raised by the modeling framework itself (misuse of models, transactions and registries).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vx::zero {
+
+// Base of every error the framework raises for a misuse it detects.
+class FrameworkError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A change was attempted on a model that is frozen (no Thawer alive).
+class ModelFrozenError : public FrameworkError {
+ public:
+  using FrameworkError::FrameworkError;
+};
+
+// An element was created with the UUID of a live element of the same model.
+class DuplicateElementError : public FrameworkError {
+ public:
+  using FrameworkError::FrameworkError;
+};
+
+// Transactions were committed out of order, or undo/redo was asked for inside a transaction.
+class TransactionError : public FrameworkError {
+ public:
+  using FrameworkError::FrameworkError;
+};
+
+}  // namespace vx::zero

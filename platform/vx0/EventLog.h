@@ -1,0 +1,62 @@
+// EventLog: the per-model record of framework calls that tests switch on to check call order.
+// Off by default; when off, recording is one test of a flag.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <boost/uuid/uuid.hpp>
+
+namespace vx::zero {
+
+struct ModelEvent {
+  enum class Kind {
+    Begin,                 // transaction begun; index = nesting depth after the begin
+    Commit,                // transaction committed; index = its depth
+    Rollback,              // transaction ended without commit; index = its depth
+    Created,               // element accepted by the model
+    Destroyed,             // element destroyed
+    Modifying,             // element announced a change of property `index`
+    CollectionModifying,   // collection operation announced a change; detail = property name
+    CollectionCommit,      // collection operation committed
+    CollectionRollback,    // collection operation ended after modifying() without commit
+    Link,                  // container or opposite link set; detail names it
+    Unlink,                // container or opposite link cleared
+    DataSourceQuery,       // the model's data source was asked; detail names the query
+    Undo,                  // one undo step
+    Redo,                  // one redo step
+    Note,                  // free-form entry; detail holds it
+  };
+  Kind kind;
+  boost::uuids::uuid element{};  // nil when no element is concerned
+  long index = -1;
+  std::string detail;
+
+  // "begin(1)", "created(<uuid>)", "modifying(<uuid>,3)", "collection-modifying(<uuid>,Name)", ...
+  std::string toString() const;
+};
+
+char const* toString(ModelEvent::Kind kind) noexcept;
+
+class EventLog {
+ public:
+  bool enabled() const noexcept { return m_enabled; }
+  void enable(bool on = true) noexcept { m_enabled = on; }
+  void clear() { m_events.clear(); }
+  std::vector<ModelEvent> const& events() const noexcept { return m_events; }
+  // The events rendered with ModelEvent::toString, in order.
+  std::vector<std::string> lines() const;
+  // The events of one kind, rendered.
+  std::vector<std::string> lines(ModelEvent::Kind kind) const;
+
+  void record(ModelEvent::Kind kind, boost::uuids::uuid const& element = {}, long index = -1,
+              std::string detail = {}) {
+    if (m_enabled) m_events.push_back(ModelEvent{kind, element, index, std::move(detail)});
+  }
+
+ private:
+  bool m_enabled = false;
+  std::vector<ModelEvent> m_events;
+};
+
+}  // namespace vx::zero

@@ -1,0 +1,197 @@
+// Model, Model::Impl, Transaction, Model::Freezer and Model::Thawer: element storage by UUID,
+// nested transactions with rollback, undo/redo stacks and the freeze state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include <boost/functional/hash.hpp>
+#include <boost/optional.hpp>
+#include <boost/uuid/uuid.hpp>
+
+#include "platform/vx0/EventLog.h"
+#include "platform/vx0/Fwd.h"
+#include "platform/vx0/Handle.h"
+#include "platform/vx0/ModelElement.h"
+#include "platform/vx0/RefCounted.h"
+
+namespace vx::zero {
+
+class Model : public CountedHandle<ModelImpl> {
+ public:
+  using Impl = ModelImpl;
+  class Freezer;
+  class Thawer;
+
+  using CountedHandle<ModelImpl>::CountedHandle;
+  Model(CountedHandle<ModelImpl> const& h) noexcept : CountedHandle<ModelImpl>(h) {}
+  Model(CountedHandle<ModelImpl>&& h) noexcept : CountedHandle<ModelImpl>(std::move(h)) {}
+
+  // A new, empty, editable model.
+  static Model create();
+};
+
+// One undoable change. Undo restores the state before the change, redo applies it again.
+class ChangeRecord {
+ public:
+  virtual ~ChangeRecord() = default;
+  virtual void undo() = 0;
+  virtual void redo() = 0;
+};
+
+// A transaction scope. Move-only. Ending it without commit() rolls back every change recorded
+// since it began, creations included. Transactions nest: an inner commit folds the inner changes
+// into the enclosing transaction; the outermost commit makes them final (and undoable).
+class Transaction {
+ public:
+  Transaction() noexcept = default;
+  Transaction(Transaction&& other) noexcept;
+  Transaction& operator=(Transaction&& other) noexcept;
+  Transaction(Transaction const&) = delete;
+  Transaction& operator=(Transaction const&) = delete;
+  ~Transaction();
+
+  // Commits this transaction; it must be the innermost open one. The value is an optional
+  // description of the change; it is kept with the undo entry.
+  void commit(boost::optional<Value> const& description);
+  bool isOpen() const noexcept { return m_depth != 0; }
+  std::size_t depth() const noexcept { return m_depth; }
+
+ private:
+  friend class ModelImpl;
+  Transaction(Model model, std::size_t depth) noexcept;
+  void end(bool commit, boost::optional<Value> const* description);
+
+  CountedHandle<ModelImpl> m_model;
+  std::size_t m_depth = 0;  // 0: not open (moved from, committed or default)
+};
+
+class ModelImpl : public RefCounted {
+ public:
+  ModelImpl();
+  ModelImpl(ModelImpl const&) = delete;
+  ModelImpl& operator=(ModelImpl const&) = delete;
+
+  // The element with this UUID, or a null handle. With FIND_INCLUDING_DESTROYED (1) a destroyed
+  // element is found too (test its alive flag).
+  ModelElement findElement(boost::uuids::uuid const& uuid, FindElementBehavior behavior) const;
+
+  // Begins a (possibly nested) transaction. `internal` marks a framework-internal change (the
+  // meta registry's builds): its outermost commit is not put on the undo stack.
+  Transaction beginTransaction(bool internal);
+  bool isInTransaction() const noexcept { return !m_open.empty(); }
+  std::size_t transactionDepth() const noexcept { return m_open.size(); }
+
+  // Live elements in creation order (destroyed ones too when asked).
+  std::vector<ModelElement> getElements(bool includeDestroyed = false) const;
+  std::size_t liveElementCount() const;
+
+  // Freeze state: frozen while at least one Freezer exists and no Thawer is alive.
+  bool isFrozen() const noexcept { return m_freezers > 0 && m_thawers == 0; }
+  int freezerCount() const noexcept { return m_freezers; }
+  int thawerCount() const noexcept { return m_thawers; }
+  // Raises ModelFrozenError naming `what` when the model is frozen.
+  void ensureEditable(char const* what) const;
+
+  EventLog& getEventLog() noexcept { return m_log; }
+  EventLog const& getEventLog() const noexcept { return m_log; }
+
+  // Undo/redo of committed outermost (non-internal) transactions. A new commit clears redo.
+  bool canUndo() const noexcept { return !m_undo.empty(); }
+  bool canRedo() const noexcept { return !m_redo.empty(); }
+  std::size_t undoDepth() const noexcept { return m_undo.size(); }
+  std::size_t redoDepth() const noexcept { return m_redo.size(); }
+  void undo();
+  void redo();
+  void clearUndoHistory();
+
+  // Records a change in the innermost open transaction; applied changes outside a transaction are
+  // not recorded (the record is dropped).
+  void recordChange(std::unique_ptr<ChangeRecord> record);
+
+  // Index by qualified name (used for the meta registry's type lookup). Thread-safe.
+  void indexQualifiedName(std::u16string const& name, ModelElementImpl* element);
+  void unindexQualifiedName(std::u16string const& name, ModelElementImpl const* element);
+  ModelElementImpl* findByQualifiedName(std::u16string const& name) const;
+
+  // Called by ModelElementImpl::notifyCreated and destroy.
+  void acceptCreated(ModelElementImpl& element);
+  void acceptDestroyed(ModelElementImpl& element);
+
+ protected:
+  ~ModelImpl() override;
+
+ private:
+  friend class Transaction;
+  friend class Model::Freezer;
+  friend class Model::Thawer;
+  class CreationRecord;
+  class DestructionRecord;
+
+  struct OpenTransaction {
+    std::size_t firstRecord;  // index into m_pending
+    bool internal;
+  };
+  struct UndoEntry {
+    std::vector<std::unique_ptr<ChangeRecord>> records;
+    std::unique_ptr<Value> description;
+  };
+
+  void attach(ModelElementImpl& element);
+  void detach(ModelElementImpl& element);
+  void finishTransaction(std::size_t depth, bool commit, boost::optional<Value> const* description);
+
+  std::unordered_map<boost::uuids::uuid, ModelElement, boost::hash<boost::uuids::uuid>> m_elements;
+  std::vector<ModelElement> m_retired;  // elements displaced from m_elements, kept allocated
+  std::uint64_t m_nextSequence = 1;
+  std::vector<OpenTransaction> m_open;
+  std::vector<std::unique_ptr<ChangeRecord>> m_pending;
+  std::vector<UndoEntry> m_undo;
+  std::vector<UndoEntry> m_redo;
+  int m_freezers = 0;
+  int m_thawers = 0;
+  EventLog m_log;
+  mutable std::mutex m_indexMutex;
+  std::unordered_map<std::u16string, ModelElementImpl*> m_qualifiedNames;
+};
+
+// Keeps a model editable while alive. Move-only; thaws nest; the last one destroyed freezes the
+// model again (when a Freezer still exists).
+class Model::Thawer {
+ public:
+  Thawer() noexcept = default;
+  Thawer(Thawer&& other) noexcept;
+  Thawer& operator=(Thawer&& other) noexcept;
+  Thawer(Thawer const&) = delete;
+  Thawer& operator=(Thawer const&) = delete;
+  ~Thawer();
+  bool isActive() const noexcept { return static_cast<bool>(m_model); }
+
+ private:
+  friend class Model::Freezer;
+  explicit Thawer(Model const& model);
+  Model m_model;
+};
+
+// Freezes a model for as long as it exists; thaw() opens an editing scope.
+class Model::Freezer {
+ public:
+  explicit Freezer(Model const& model);
+  Freezer(Freezer const&) = delete;
+  Freezer& operator=(Freezer const&) = delete;
+  ~Freezer();
+
+  Thawer thaw();
+  bool isFrozen() const noexcept;
+  Model const& getModel() const noexcept { return m_model; }
+
+ private:
+  Model m_model;
+};
+
+}  // namespace vx::zero

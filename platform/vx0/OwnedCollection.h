@@ -1,0 +1,107 @@
+// AbstractOwnedCollection, the base of collections owned by an element property, with its change
+// scope Operation; and U16StringSequence, the ordered collection of UTF-16 strings.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/vx0/Meta.h"
+#include "platform/vx0/ModelElement.h"
+
+namespace vx::zero {
+
+class AbstractOwnedCollection {
+ public:
+  // Saved contents of a collection, for rollback and undo of one operation.
+  class State {
+   public:
+    virtual ~State() = default;
+  };
+
+  // Brackets one change of a collection: modifying() announces it (and saves the contents),
+  // commit() records it as one undoable change. Ended after modifying() without commit, the
+  // saved contents are restored.
+  class Operation {
+   public:
+    explicit Operation(AbstractOwnedCollection& collection);
+    Operation(Operation const&) = delete;
+    Operation& operator=(Operation const&) = delete;
+    ~Operation();
+
+    void modifying();
+    void commit();
+
+   private:
+    AbstractOwnedCollection& m_collection;
+    std::unique_ptr<State> m_before;
+    bool m_modifying = false;
+    bool m_done = false;
+  };
+
+  AbstractOwnedCollection(ModelElementImpl* owner, meta::Property property);
+  virtual ~AbstractOwnedCollection();
+  AbstractOwnedCollection(AbstractOwnedCollection const&) = delete;
+  AbstractOwnedCollection& operator=(AbstractOwnedCollection const&) = delete;
+
+  // The owning element (not counted: the owner owns the collection), or null for a free
+  // collection (snapshots, builder arguments).
+  ModelElementImpl* getOwner() const noexcept { return m_owner; }
+  meta::Property const& getCollectionProperty() const noexcept { return m_property; }
+  // The owner's model, or null.
+  ModelImpl* getModelImpl() const noexcept;
+
+  virtual std::size_t size() const = 0;
+
+ protected:
+  // Contents save and restore for Operation; a collection that returns null from saveState is
+  // changed without rollback or undo.
+  virtual std::unique_ptr<State> saveState() const { return nullptr; }
+  virtual void restoreState(State const& state) { (void)state; }
+
+  // True while an Operation on this collection is between modifying() and its end.
+  bool isInOperation() const noexcept { return m_openOperations > 0; }
+
+ private:
+  ModelElementImpl* m_owner;
+  meta::Property m_property;
+  int m_openOperations = 0;
+};
+
+// Ordered collection of UTF-16 strings. When flagged unique, duplicates are dropped and the first
+// occurrence kept. Mutators called outside an Operation run in one of their own.
+class U16StringSequence : public AbstractOwnedCollection {
+ public:
+  U16StringSequence(ModelElementImpl* owner, meta::Property property, bool unique);
+
+  bool isUnique() const noexcept { return m_unique; }
+  std::size_t size() const override { return m_values.size(); }
+  bool empty() const noexcept { return m_values.empty(); }
+  std::u16string const& at(std::size_t index) const;  // raises std::out_of_range
+  std::vector<std::u16string> const& values() const noexcept { return m_values; }
+  auto begin() const noexcept { return m_values.begin(); }
+  auto end() const noexcept { return m_values.end(); }
+  bool contains(std::u16string const& value) const;
+
+  // Replaces the whole content (duplicates dropped when unique).
+  void replaceAll(std::vector<std::u16string> const& values);
+  // Appends; returns false when unique and already present.
+  bool add(std::u16string value);
+  // Removes the first occurrence; returns whether one was found.
+  bool remove(std::u16string const& value);
+  void clear();
+
+ protected:
+  std::unique_ptr<State> saveState() const override;
+  void restoreState(State const& state) override;
+
+ private:
+  template <class Change>
+  void change(Change&& apply);
+
+  bool m_unique;
+  std::vector<std::u16string> m_values;
+};
+
+}  // namespace vx::zero

@@ -1,0 +1,12 @@
+// Conversions between narrow (UTF-8) and UTF-16 strings.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vx::zero {
+
+std::u16string toUtf16(std::string_view utf8);
+std::string toUtf8(std::u16string_view utf16);
+
+}  // namespace vx::zero
