@@ -44,6 +44,9 @@ class ChangeRecord {
   virtual void redo() = 0;
 };
 
+// A change record that runs the given functions.
+std::unique_ptr<ChangeRecord> makeFunctionRecord(std::function<void()> undo, std::function<void()> redo);
+
 // A transaction scope. Move-only. Ending it without commit() rolls back every change recorded
 // since it began, creations included. Transactions nest: an inner commit folds the inner changes
 // into the enclosing transaction; the outermost commit makes them final (and undoable).
@@ -142,12 +145,15 @@ class ModelImpl : public RefCounted {
     std::unique_ptr<Value> description;
   };
 
-  void attach(ModelElementImpl& element);
-  void detach(ModelElementImpl& element);
+  static void attach(ModelElementImpl& element);
+  static void detach(ModelElementImpl& element);
   void finishTransaction(std::size_t depth, bool commit, boost::optional<Value> const* description);
 
-  std::unordered_map<boost::uuids::uuid, ModelElement, boost::hash<boost::uuids::uuid>> m_elements;
-  std::vector<ModelElement> m_retired;  // elements displaced from m_elements, kept allocated
+  // Every element the model ever accepted, in creation order. The model holds this reference
+  // until it is torn down, so a destroyed or rolled-back element stays allocated.
+  std::vector<ModelElement> m_all;
+  // The element currently known under each UUID (alive, or destroyed and not replaced).
+  std::unordered_map<boost::uuids::uuid, ModelElementImpl*, boost::hash<boost::uuids::uuid>> m_elements;
   std::uint64_t m_nextSequence = 1;
   std::vector<OpenTransaction> m_open;
   std::vector<std::unique_ptr<ChangeRecord>> m_pending;

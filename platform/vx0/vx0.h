@@ -19,6 +19,7 @@
 #include "platform/vx0/AbstractMetaPackage.h"
 #include "platform/vx0/FailureInjection.h"
 #include "platform/vx0/Strings.h"
+#include "platform/vx0/Uuids.h"
 // reportException<M> comes with the message library when it is present.
 #if __has_include("platform/vx0/ReportException.h")
 #include "platform/vx0/ReportException.h"

@@ -1,1 +1,0 @@
-// Placeholder unit until the syntax stand-in has sources.

@@ -1,0 +1,137 @@
+// The process-wide meta registry: its model with the framework's own types, the type lookup, the
+// per-type registrations and the root packages.
+#include "platform/vx0/MetaRegistry.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/vx0/FailureInjection.h"
+#include "platform/vx0/Uuids.h"
+#include "platform/vx0/Value.h"
+
+namespace vx::zero::meta {
+
+using testing::FailureInjection;
+
+MetaRegistry* MetaRegistry::getInstance() {
+  // Never destroyed: meta objects stay valid for exit handlers of every library.
+  static MetaRegistry* const instance = new MetaRegistry();
+  return instance;
+}
+
+MetaRegistry::MetaRegistry() : m_model(Model::create()), m_freezer(std::make_unique<Model::Freezer>(m_model)) {
+  Model::Thawer thawer = m_freezer->thaw();
+  Transaction transaction = m_model->beginTransaction(true);
+  m_modelElementClass =
+      Class::create(m_model, nameBasedUuid("vx0:ModelElement"), u"ModelElement", u"ModelElement", true);
+  m_booleanType = PrimitiveType::create(m_model, nameBasedUuid("vx0:Boolean"), u"Boolean", u"Boolean");
+  m_realType = PrimitiveType::create(m_model, nameBasedUuid("vx0:Real"), u"Real", u"Real");
+  transaction.commit(boost::none);
+}
+
+Type MetaRegistry::getType(std::u16string const& qualifiedName) const {
+  return Type(dynamic_cast<TypeImpl*>(m_model->findByQualifiedName(qualifiedName)));
+}
+
+TypeRegistration& MetaRegistry::registrationFor(Type const& type) {
+  if (!type) throw std::invalid_argument("registration of a null type");
+  auto [it, inserted] = m_registrationIndex.try_emplace(type.get(), m_registrations.size());
+  if (inserted) {
+    try {
+      TypeRegistration registration;
+      registration.type = type;
+      m_registrations.push_back(std::move(registration));
+    } catch (...) {
+      m_registrationIndex.erase(it);
+      throw;
+    }
+  }
+  return m_registrations[it->second];
+}
+
+void MetaRegistry::registerType(Type const& type, CollectionFactory collectionFactory, BuilderFactory builderFactory) {
+  std::lock_guard lock(m_mutex);
+  FailureInjection::hit(FailureInjection::Point::RegisterType);
+  auto& registration = registrationFor(type);
+  registration.factoriesRegistered = true;
+  registration.collectionFactory = collectionFactory;
+  registration.builderFactory = builderFactory;
+}
+
+void MetaRegistry::registerTypeNames(Type const& type, std::string nativeName, std::string qualifiedName,
+                                     std::string thirdName) {
+  std::lock_guard lock(m_mutex);
+  FailureInjection::hit(FailureInjection::Point::RegisterTypeNames);
+  auto& registration = registrationFor(type);
+  registration.namesRegistered = true;
+  registration.nativeName = std::move(nativeName);
+  registration.qualifiedName = std::move(qualifiedName);
+  registration.thirdName = std::move(thirdName);
+}
+
+boost::optional<TypeRegistration> MetaRegistry::getRegistration(Type const& type) const {
+  std::lock_guard lock(m_mutex);
+  auto it = m_registrationIndex.find(type.get());
+  if (it == m_registrationIndex.end()) return boost::none;
+  return m_registrations[it->second];
+}
+
+CollectionFactory MetaRegistry::getCollectionFactory(Type const& type) const {
+  auto registration = getRegistration(type);
+  return registration ? registration->collectionFactory : nullptr;
+}
+
+BuilderFactory MetaRegistry::getBuilderFactory(Type const& type) const {
+  auto registration = getRegistration(type);
+  return registration ? registration->builderFactory : nullptr;
+}
+
+std::vector<TypeRegistration> MetaRegistry::getRegistrations() const {
+  std::lock_guard lock(m_mutex);
+  return m_registrations;
+}
+
+Type MetaRegistry::getTypeByNativeName(std::string const& nativeName) const {
+  std::lock_guard lock(m_mutex);
+  for (auto const& registration : m_registrations)
+    if (registration.namesRegistered && registration.nativeName == nativeName && registration.type->isAlive())
+      return registration.type;
+  return {};
+}
+
+void MetaRegistry::registerRootPackage(Package const& package) {
+  std::lock_guard lock(m_mutex);
+  FailureInjection::hit(FailureInjection::Point::RegisterRootPackage);
+  if (!package) throw std::invalid_argument("registration of a null root package");
+  auto const& uri = package->getUri();
+  auto it = std::find_if(m_rootPackages.begin(), m_rootPackages.end(),
+                         [&](Package const& p) { return p->getUri() == uri; });
+  if (it != m_rootPackages.end())
+    *it = package;
+  else
+    m_rootPackages.push_back(package);
+}
+
+void MetaRegistry::unregisterRootPackage(std::u16string const& uri) {
+  std::lock_guard lock(m_mutex);
+  std::erase_if(m_rootPackages, [&](Package const& p) { return p->getUri() == uri; });
+}
+
+Package MetaRegistry::getRootPackage(std::u16string const& uri) const {
+  std::lock_guard lock(m_mutex);
+  for (auto const& p : m_rootPackages)
+    if (p->getUri() == uri) return p;
+  return {};
+}
+
+std::vector<Package> MetaRegistry::getRootPackages() const {
+  std::lock_guard lock(m_mutex);
+  return m_rootPackages;
+}
+
+std::vector<ModelElement> MetaRegistry::getMetaObjects() const {
+  std::lock_guard lock(m_mutex);
+  return m_model->getElements();
+}
+
+}  // namespace vx::zero::meta

@@ -1,0 +1,330 @@
+// Models: element storage by UUID, nested transactions with rollback, undo and redo, freeze state.
+#include "platform/vx0/Model.h"
+
+#include <algorithm>
+#include <string>
+#include <boost/uuid/uuid_io.hpp>
+
+#include "platform/vx0/Errors.h"
+#include "platform/vx0/Value.h"
+
+namespace vx::zero {
+
+// --- change records --------------------------------------------------------------------------
+
+class ModelImpl::CreationRecord : public ChangeRecord {
+ public:
+  CreationRecord(ModelImpl& model, ModelElementImpl& element, ModelElementImpl* displaced)
+      : m_model(model), m_element(&element), m_displaced(displaced) {}
+  void undo() override {
+    auto& impl = *m_element;
+    auto it = m_model.m_elements.find(impl.getUuid());
+    if (it != m_model.m_elements.end() && it->second == &impl) {
+      if (m_displaced)
+        it->second = m_displaced.get();
+      else
+        m_model.m_elements.erase(it);
+    }
+    ModelImpl::detach(impl);
+    m_model.m_log.record(ModelEvent::Kind::Destroyed, impl.getUuid(), -1, "creation undone");
+  }
+  void redo() override {
+    auto& impl = *m_element;
+    m_model.m_elements[impl.getUuid()] = &impl;
+    ModelImpl::attach(impl);
+    m_model.m_log.record(ModelEvent::Kind::Created, impl.getUuid());
+  }
+
+ private:
+  ModelImpl& m_model;
+  ModelElement m_element;
+  ModelElement m_displaced;
+};
+
+class ModelImpl::DestructionRecord : public ChangeRecord {
+ public:
+  explicit DestructionRecord(ModelElementImpl& element) : m_element(&element) {}
+  void undo() override { ModelImpl::attach(*m_element); }
+  void redo() override { ModelImpl::detach(*m_element); }
+
+ private:
+  ModelElement m_element;
+};
+
+namespace {
+class FunctionRecord : public ChangeRecord {
+ public:
+  FunctionRecord(std::function<void()> undo, std::function<void()> redo)
+      : m_undo(std::move(undo)), m_redo(std::move(redo)) {}
+  void undo() override {
+    if (m_undo) m_undo();
+  }
+  void redo() override {
+    if (m_redo) m_redo();
+  }
+
+ private:
+  std::function<void()> m_undo;
+  std::function<void()> m_redo;
+};
+}  // namespace
+
+std::unique_ptr<ChangeRecord> makeFunctionRecord(std::function<void()> undo, std::function<void()> redo) {
+  return std::make_unique<FunctionRecord>(std::move(undo), std::move(redo));
+}
+
+// --- Model -----------------------------------------------------------------------------------
+
+Model Model::create() { return Model(new ModelImpl()); }
+
+ModelImpl::ModelImpl() = default;
+
+ModelImpl::~ModelImpl() {
+  markDeleting();
+  m_pending.clear();
+  m_undo.clear();
+  m_redo.clear();
+  // Break reference cycles between elements, then detach them from this model.
+  for (auto const& element : m_all) element->releaseReferences();
+  for (auto const& element : m_all) element->m_model = nullptr;
+  m_elements.clear();
+  m_all.clear();
+}
+
+ModelElement ModelImpl::findElement(boost::uuids::uuid const& uuid, FindElementBehavior behavior) const {
+  auto it = m_elements.find(uuid);
+  if (it == m_elements.end()) return {};
+  if (!it->second->isAlive() && behavior != FIND_INCLUDING_DESTROYED) return {};
+  return ModelElement(it->second);
+}
+
+std::vector<ModelElement> ModelImpl::getElements(bool includeDestroyed) const {
+  std::vector<ModelElement> out;
+  out.reserve(m_all.size());
+  for (auto const& element : m_all)
+    if (includeDestroyed || element->isAlive()) out.push_back(element);
+  return out;
+}
+
+std::size_t ModelImpl::liveElementCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(m_all.begin(), m_all.end(), [](ModelElement const& e) { return e->isAlive(); }));
+}
+
+void ModelImpl::ensureEditable(char const* what) const {
+  if (isFrozen()) throw ModelFrozenError(std::string("cannot ") + what + ": the model is frozen");
+}
+
+void ModelImpl::attach(ModelElementImpl& element) {
+  element.m_alive = true;
+  element.onAttached();
+}
+
+void ModelImpl::detach(ModelElementImpl& element) {
+  element.m_alive = false;
+  element.onDetached();
+}
+
+void ModelImpl::acceptCreated(ModelElementImpl& element) {
+  ensureEditable("create an element");
+  if (element.m_creationSequence != 0) throw FrameworkError("element was already announced as created");
+  auto const& uuid = element.getUuid();
+  ModelElementImpl* displaced = nullptr;
+  if (auto it = m_elements.find(uuid); it != m_elements.end()) {
+    if (it->second->isAlive())
+      throw DuplicateElementError("the model already holds a live element " + boost::uuids::to_string(uuid));
+    displaced = it->second;
+  }
+  auto record = std::make_unique<CreationRecord>(*this, element, displaced);
+  m_all.reserve(m_all.size() + 1);
+  m_elements.reserve(m_elements.size() + 1);
+  element.m_creationSequence = m_nextSequence++;
+  m_all.emplace_back(&element);
+  m_elements[uuid] = &element;
+  try {
+    attach(element);
+    if (isInTransaction()) m_pending.push_back(std::move(record));
+  } catch (...) {
+    detach(element);
+    if (displaced)
+      m_elements[uuid] = displaced;
+    else
+      m_elements.erase(uuid);
+    m_all.pop_back();
+    throw;
+  }
+  m_log.record(ModelEvent::Kind::Created, uuid);
+}
+
+void ModelImpl::acceptDestroyed(ModelElementImpl& element) {
+  ensureEditable("destroy an element");
+  if (!element.isAlive()) return;
+  auto record = std::make_unique<DestructionRecord>(element);
+  if (isInTransaction()) m_pending.push_back(std::move(record));
+  detach(element);
+  m_log.record(ModelEvent::Kind::Destroyed, element.getUuid());
+}
+
+void ModelImpl::recordChange(std::unique_ptr<ChangeRecord> record) {
+  if (record && isInTransaction()) m_pending.push_back(std::move(record));
+}
+
+Transaction ModelImpl::beginTransaction(bool internal) {
+  m_open.push_back(OpenTransaction{m_pending.size(), internal});
+  m_log.record(ModelEvent::Kind::Begin, {}, static_cast<long>(m_open.size()));
+  return Transaction(Model(this), m_open.size());
+}
+
+void ModelImpl::finishTransaction(std::size_t depth, bool commit, boost::optional<Value> const* description) {
+  if (depth == 0 || depth > m_open.size()) return;  // already ended
+  if (commit) {
+    if (depth != m_open.size()) throw TransactionError("commit of a transaction while an inner one is open");
+    OpenTransaction const ended = m_open.back();
+    if (depth == 1) {
+      UndoEntry entry;
+      entry.records = std::move(m_pending);
+      m_pending.clear();
+      if (description && *description) entry.description = std::make_unique<Value>(**description);
+      m_open.pop_back();
+      if (!ended.internal && !entry.records.empty()) {
+        m_undo.push_back(std::move(entry));
+        m_redo.clear();
+      }
+    } else {
+      m_open.pop_back();  // the records stay in m_pending for the enclosing transaction
+    }
+    m_log.record(ModelEvent::Kind::Commit, {}, static_cast<long>(depth));
+    return;
+  }
+  // Rollback: inner transactions still open end first.
+  while (m_open.size() >= depth) {
+    std::size_t const ending = m_open.size();
+    std::size_t const first = m_open.back().firstRecord;
+    while (m_pending.size() > first) {
+      std::unique_ptr<ChangeRecord> record = std::move(m_pending.back());
+      m_pending.pop_back();
+      try {
+        record->undo();
+      } catch (...) {
+        // A rollback runs on unwinding paths; an undo step that cannot complete is skipped.
+      }
+    }
+    m_open.pop_back();
+    m_log.record(ModelEvent::Kind::Rollback, {}, static_cast<long>(ending));
+  }
+}
+
+void ModelImpl::undo() {
+  if (isInTransaction()) throw TransactionError("undo inside a transaction");
+  ensureEditable("undo");
+  if (m_undo.empty()) return;
+  UndoEntry entry = std::move(m_undo.back());
+  m_undo.pop_back();
+  for (auto it = entry.records.rbegin(); it != entry.records.rend(); ++it) (*it)->undo();
+  m_log.record(ModelEvent::Kind::Undo);
+  m_redo.push_back(std::move(entry));
+}
+
+void ModelImpl::redo() {
+  if (isInTransaction()) throw TransactionError("redo inside a transaction");
+  ensureEditable("redo");
+  if (m_redo.empty()) return;
+  UndoEntry entry = std::move(m_redo.back());
+  m_redo.pop_back();
+  for (auto& record : entry.records) record->redo();
+  m_log.record(ModelEvent::Kind::Redo);
+  m_undo.push_back(std::move(entry));
+}
+
+void ModelImpl::clearUndoHistory() {
+  m_undo.clear();
+  m_redo.clear();
+}
+
+void ModelImpl::indexQualifiedName(std::u16string const& name, ModelElementImpl* element) {
+  std::lock_guard lock(m_indexMutex);
+  m_qualifiedNames[name] = element;
+}
+
+void ModelImpl::unindexQualifiedName(std::u16string const& name, ModelElementImpl const* element) {
+  std::lock_guard lock(m_indexMutex);
+  auto it = m_qualifiedNames.find(name);
+  if (it != m_qualifiedNames.end() && it->second == element) m_qualifiedNames.erase(it);
+}
+
+ModelElementImpl* ModelImpl::findByQualifiedName(std::u16string const& name) const {
+  std::lock_guard lock(m_indexMutex);
+  auto it = m_qualifiedNames.find(name);
+  return it == m_qualifiedNames.end() ? nullptr : it->second;
+}
+
+// --- Transaction -----------------------------------------------------------------------------
+
+Transaction::Transaction(Model model, std::size_t depth) noexcept : m_model(std::move(model)), m_depth(depth) {}
+
+Transaction::Transaction(Transaction&& other) noexcept
+    : m_model(std::move(other.m_model)), m_depth(std::exchange(other.m_depth, 0)) {}
+
+Transaction& Transaction::operator=(Transaction&& other) noexcept {
+  if (this != &other) {
+    end(false, nullptr);
+    m_model = std::move(other.m_model);
+    m_depth = std::exchange(other.m_depth, 0);
+  }
+  return *this;
+}
+
+Transaction::~Transaction() { end(false, nullptr); }
+
+void Transaction::commit(boost::optional<Value> const& description) {
+  if (!isOpen()) throw TransactionError("commit of a transaction that is not open");
+  end(true, &description);
+}
+
+void Transaction::end(bool commit, boost::optional<Value> const* description) {
+  if (!isOpen() || !m_model) return;
+  if (commit) {
+    m_model->finishTransaction(m_depth, true, description);
+  } else {
+    try {
+      m_model->finishTransaction(m_depth, false, nullptr);
+    } catch (...) {
+    }
+  }
+  m_depth = 0;
+  m_model.reset();
+}
+
+// --- Freezer and Thawer ----------------------------------------------------------------------
+
+Model::Thawer::Thawer(Model const& model) : m_model(model) {
+  if (m_model) ++m_model->m_thawers;
+}
+
+Model::Thawer::Thawer(Thawer&& other) noexcept : m_model(std::move(other.m_model)) {}
+
+Model::Thawer& Model::Thawer::operator=(Thawer&& other) noexcept {
+  if (this != &other) {
+    if (m_model) --m_model->m_thawers;
+    m_model = std::move(other.m_model);
+  }
+  return *this;
+}
+
+Model::Thawer::~Thawer() {
+  if (m_model) --m_model->m_thawers;
+}
+
+Model::Freezer::Freezer(Model const& model) : m_model(model) {
+  if (m_model) ++m_model->m_freezers;
+}
+
+Model::Freezer::~Freezer() {
+  if (m_model) --m_model->m_freezers;
+}
+
+Model::Thawer Model::Freezer::thaw() { return Thawer(m_model); }
+
+bool Model::Freezer::isFrozen() const noexcept { return m_model && m_model->isFrozen(); }
+
+}  // namespace vx::zero

@@ -1,0 +1,146 @@
+// Owned collections: the change scope Operation and the ordered UTF-16 string sequence.
+#include "platform/vx0/OwnedCollection.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "platform/vx0/Model.h"
+
+namespace vx::zero {
+
+namespace {
+std::string collectionLabel(AbstractOwnedCollection const& collection) {
+  auto const& property = collection.getCollectionProperty();
+  return property ? property->getNameNarrow() : std::string();
+}
+}  // namespace
+
+AbstractOwnedCollection::AbstractOwnedCollection(ModelElementImpl* owner, meta::Property property)
+    : m_owner(owner), m_property(std::move(property)) {}
+
+AbstractOwnedCollection::~AbstractOwnedCollection() = default;
+
+ModelImpl* AbstractOwnedCollection::getModelImpl() const noexcept { return m_owner ? m_owner->getModelImpl() : nullptr; }
+
+AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection) : m_collection(collection) {}
+
+void AbstractOwnedCollection::Operation::modifying() {
+  if (m_modifying || m_done) return;
+  ModelImpl* model = m_collection.getModelImpl();
+  if (model) model->ensureEditable("modify a collection");
+  m_before = m_collection.saveState();
+  m_modifying = true;
+  ++m_collection.m_openOperations;
+  if (model && model->getEventLog().enabled())
+    model->getEventLog().record(ModelEvent::Kind::CollectionModifying, m_collection.m_owner->getUuid(), -1,
+                                collectionLabel(m_collection));
+}
+
+void AbstractOwnedCollection::Operation::commit() {
+  if (m_done) return;
+  m_done = true;
+  if (!m_modifying) return;  // nothing was announced, nothing to record
+  --m_collection.m_openOperations;
+  ModelImpl* model = m_collection.getModelImpl();
+  if (!model) return;
+  if (model->isInTransaction() && m_before) {
+    std::shared_ptr<State> before(std::move(m_before));
+    std::shared_ptr<State> after(m_collection.saveState());
+    ModelElement owner(m_collection.m_owner);
+    AbstractOwnedCollection* collection = &m_collection;
+    model->recordChange(makeFunctionRecord([owner, collection, before]() { collection->restoreState(*before); },
+                                           [owner, collection, after]() {
+                                             if (after) collection->restoreState(*after);
+                                           }));
+  }
+  model->getEventLog().record(ModelEvent::Kind::CollectionCommit, m_collection.m_owner->getUuid(), -1,
+                              collectionLabel(m_collection));
+}
+
+AbstractOwnedCollection::Operation::~Operation() {
+  if (!m_modifying || m_done) return;
+  --m_collection.m_openOperations;
+  try {
+    if (m_before) m_collection.restoreState(*m_before);
+  } catch (...) {
+    // Restoring runs on unwinding paths; a collection that cannot restore keeps its contents.
+  }
+  if (ModelImpl* model = m_collection.getModelImpl())
+    model->getEventLog().record(ModelEvent::Kind::CollectionRollback, m_collection.m_owner->getUuid(), -1,
+                                collectionLabel(m_collection));
+}
+
+// --- U16StringSequence -----------------------------------------------------------------------
+
+namespace {
+struct StringsState : AbstractOwnedCollection::State {
+  explicit StringsState(std::vector<std::u16string> v) : values(std::move(v)) {}
+  std::vector<std::u16string> values;
+};
+}  // namespace
+
+U16StringSequence::U16StringSequence(ModelElementImpl* owner, meta::Property property, bool unique)
+    : AbstractOwnedCollection(owner, std::move(property)), m_unique(unique) {}
+
+std::u16string const& U16StringSequence::at(std::size_t index) const {
+  if (index >= m_values.size()) throw std::out_of_range("string sequence index out of range");
+  return m_values[index];
+}
+
+bool U16StringSequence::contains(std::u16string const& value) const {
+  return std::find(m_values.begin(), m_values.end(), value) != m_values.end();
+}
+
+template <class Change>
+void U16StringSequence::change(Change&& apply) {
+  if (isInOperation()) {
+    apply();
+    return;
+  }
+  Operation operation(*this);
+  operation.modifying();
+  apply();
+  operation.commit();
+}
+
+void U16StringSequence::replaceAll(std::vector<std::u16string> const& values) {
+  std::vector<std::u16string> next;
+  next.reserve(values.size());
+  if (m_unique) {
+    std::unordered_set<std::u16string> seen;
+    for (auto const& v : values)
+      if (seen.insert(v).second) next.push_back(v);
+  } else {
+    next = values;
+  }
+  change([&] { m_values = std::move(next); });
+}
+
+bool U16StringSequence::add(std::u16string value) {
+  if (m_unique && contains(value)) return false;
+  change([&] { m_values.push_back(std::move(value)); });
+  return true;
+}
+
+bool U16StringSequence::remove(std::u16string const& value) {
+  auto it = std::find(m_values.begin(), m_values.end(), value);
+  if (it == m_values.end()) return false;
+  auto const position = it - m_values.begin();
+  change([&] { m_values.erase(m_values.begin() + position); });
+  return true;
+}
+
+void U16StringSequence::clear() {
+  change([&] { m_values.clear(); });
+}
+
+std::unique_ptr<AbstractOwnedCollection::State> U16StringSequence::saveState() const {
+  return std::make_unique<StringsState>(m_values);
+}
+
+void U16StringSequence::restoreState(State const& state) {
+  m_values = static_cast<StringsState const&>(state).values;
+}
+
+}  // namespace vx::zero

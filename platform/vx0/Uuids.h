@@ -1,0 +1,15 @@
+// UUID helpers of the framework: strict parsing of canonical texts and name-based UUIDs.
+#pragma once
+
+#include <string_view>
+#include <boost/uuid/uuid.hpp>
+
+namespace vx::zero {
+
+// Parses the canonical 36-character form (hex digits and four dashes); raises
+// std::invalid_argument for anything else.
+boost::uuids::uuid parseCanonicalUuid(std::string_view text);
+// A stable UUID derived from a name (SHA-1 name-based, URL namespace).
+boost::uuids::uuid nameBasedUuid(std::string_view name);
+
+}  // namespace vx::zero

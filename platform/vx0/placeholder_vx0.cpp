@@ -1,1 +1,0 @@
-// Placeholder unit until the vx0 stand-in has sources.
