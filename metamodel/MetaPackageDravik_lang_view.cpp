@@ -165,7 +165,6 @@ constexpr TypeRow kTypes[] = {
 
 // Property flags that are set to true where given (and never set otherwise).
 enum PropertyFlag : unsigned {
-  none = 0,
   C = 1u << 0,  // composite (containment)
   U = 1u << 1,  // unique
   S = 1u << 2,  // sparse
@@ -181,9 +180,9 @@ constexpr DefaultValue kNoDefault{};
 constexpr DefaultValue kEmptyDefault{true, nullptr};
 constexpr DefaultValue text(char16_t const* value) { return {true, value}; }
 
-constexpr auto kOptional = vx::zero::ValueFlags(0);  // single-valued and optional
-constexpr auto kSingle = vx::zero::ValueFlags(1);    // single-valued
-constexpr auto kMany = vx::zero::ValueFlags(2);      // many-valued, held in a collection
+constexpr auto kOptional = vx::zero::VALUE_SINGLE_OPTIONAL;  // 0: single-valued, may be absent
+constexpr auto kSingle = vx::zero::VALUE_SINGLE;              // 1: single-valued
+constexpr auto kMany = vx::zero::VALUE_MANY;                  // 2: many-valued, held in a collection
 
 constexpr char16_t kBoolean[] = u"Boolean";
 constexpr char16_t kReal[] = u"Real";
