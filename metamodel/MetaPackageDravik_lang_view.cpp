@@ -417,9 +417,10 @@ void MetaPackageDravik_lang_view::initialize() {
   // every thread then takes the guard before the lock, never the other way round.
   dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance();
 
-  // Declared in the order of their release, last first: the build transaction ends first, then
-  // the found element is released, the thaw ends (freezing the model), the model reference is
-  // released and the lock is unlocked.
+  // Released in reverse order of declaration, on success and on failure alike: the build
+  // transaction ends (rolling back when it was not committed), the found element is released,
+  // the thaw ends (freezing the model again), the model reference is released, the lock is
+  // unlocked.
   std::scoped_lock<std::recursive_mutex> lock(registry->getMutex());
   vx::zero::Model model = registry->getModel();
   vx::zero::Model::Thawer thawer = registry->getFreezer().thaw();
