@@ -43,7 +43,9 @@ constexpr int compareFields(T const& a, T const& b) noexcept
     int result = 0;
     std::apply(
         [&](auto... member) {
-            (void)((result = a.*member < b.*member ? -1 : b.*member < a.*member ? 1 : 0, result != 0) || ...);
+            // Stops at the first field that decides.
+            (void)((result = a.*member < b.*member ? -1 : b.*member < a.*member ? 1 : 0, result != 0) ||
+                   ...);
         },
         T::fields);
     return result;
@@ -55,7 +57,8 @@ template <class T>
 std::uint64_t hashFields(T const& value) noexcept
 {
     std::uint64_t seed = 0;
-    std::apply([&](auto... member) { ((seed = vx::zero::hashCombine(seed, hashField(value.*member))), ...); }, T::fields);
+    std::apply([&](auto... member) { ((seed = vx::zero::hashCombine(seed, hashField(value.*member))), ...); },
+               T::fields);
     return seed;
 }
 
@@ -63,9 +66,15 @@ std::uint64_t hashFields(T const& value) noexcept
 
 // The comparison members of a value type, over its `fields`.
 #define DRAVIK_VIEW_VALUE_COMPARISONS(T)                                                           \
-    bool operator==(T const& other) const noexcept { return ::dravik::lang::view::values::fieldsEqual(*this, other); } \
+    bool operator==(T const& other) const noexcept                                                 \
+    {                                                                                              \
+        return ::dravik::lang::view::values::fieldsEqual(*this, other);                            \
+    }                                                                                              \
     bool operator!=(T const& other) const noexcept { return !(*this == other); }                  \
-    int compareWith(T const& other) const noexcept { return ::dravik::lang::view::values::compareFields(*this, other); } \
+    int compareWith(T const& other) const noexcept                                                 \
+    {                                                                                              \
+        return ::dravik::lang::view::values::compareFields(*this, other);                          \
+    }                                                                                              \
     bool operator<(T const& other) const noexcept { return compareWith(other) < 0; }
 
 // The standard hash of a value type, over its `fields`. Use at global scope.
