@@ -1,6 +1,7 @@
 // Stand-in of the foundation exception library: message records, the exception interfaces and the
 // allocation-failure exception.
 #include "platform/foundation/Except.h"
+#include "platform/foundation/Utf.h"
 
 namespace resource_core {
 
@@ -34,71 +35,9 @@ namespace foundation::core::except {
 
 namespace {
 
-// UTF-8 to UTF-16. Malformed bytes are taken one by one as code points of their own value, so no
-// input is lost or rejected.
-std::u16string widen(std::string const& text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    auto const byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    while (i < text.size()) {
-        unsigned char const lead = byte(i);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3
-                           : (lead >> 3) == 0x1e ? 4 : 0;
-        bool wellFormed = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; wellFormed && k < length; ++k)
-            wellFormed = (byte(i + k) & 0xc0) == 0x80;
-        if (!wellFormed) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            code = (code << 6) | (byte(i + k) & 0x3f);
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xd800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xdc00 + (code & 0x3ff)));
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-        i += length;
-    }
-    return out;
-}
-
-// UTF-16 to UTF-8; an unpaired surrogate is encoded as it stands.
-std::string narrow(std::u16string const& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t code = text[i];
-        if (code >= 0xd800 && code < 0xdc00 && i + 1 < text.size() && text[i + 1] >= 0xdc00 &&
-            text[i + 1] < 0xe000) {
-            code = 0x10000 + ((code - 0xd800) << 10) + (text[i + 1] - 0xdc00);
-            ++i;
-        }
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xc0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xe0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-        } else {
-            out.push_back(static_cast<char>(0xf0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-        }
-    }
-    return out;
-}
+// Message texts are UTF-8 on the narrow side.
+std::u16string widen(std::string const& text) { return text::toUtf16(text); }
+std::string narrow(std::u16string const& text) { return text::toUtf8(text); }
 
 // "catalog:key" followed by the arguments as " {i}=value".
 std::u16string messageText(resource_core::BaseMsgID const& message)

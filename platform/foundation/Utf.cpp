@@ -1,7 +1,9 @@
-// UTF-8 <-> UTF-16 conversion. Invalid input is replaced by U+FFFD rather than rejected.
-#include "platform/vx0/Strings.h"
+// UTF-8 <-> UTF-16 conversion shared by every component. Invalid input is replaced by U+FFFD
+// rather than rejected.
+#include "platform/foundation/Utf.h"
 
-namespace vx::zero {
+namespace foundation::core::text {
+
 
 std::u16string toUtf16(std::string_view utf8) {
   std::u16string out;
@@ -87,4 +89,4 @@ std::string toUtf8(std::u16string_view utf16) {
   return out;
 }
 
-}  // namespace vx::zero
+}  // namespace foundation::core::text
