@@ -1,0 +1,256 @@
+// Models and transactions: nesting, rollback of creations and changes, undo/redo, UUID lookup,
+// element reference counting and model teardown.
+#include <gtest/gtest.h>
+
+#include <boost/uuid/uuid_io.hpp>
+
+#include "platform/vx0/vx0.h"
+
+namespace {
+
+using namespace vx::zero;
+using meta::Class;
+using meta::Package;
+using meta::Property;
+
+boost::uuids::uuid uuidOf(char const* name) { return nameBasedUuid(name); }
+
+std::string text(boost::uuids::uuid const& u) { return boost::uuids::to_string(u); }
+
+TEST(Transaction, NestedCommitFoldsIntoOuterAndOuterRollbackRemovesEverything) {
+  Model model = Model::create();
+  model->getEventLog().enable();
+  Package outerPackage;
+  Class innerClass;
+  {
+    Transaction outer = model->beginTransaction(false);
+    outerPackage = Package::create(model, uuidOf("p"));
+    {
+      Transaction inner = model->beginTransaction(false);
+      innerClass = Class::create(model, uuidOf("c"), u"C", u"x.C", false);
+      innerClass->setSuperclass(ModelElement::metaClass());
+      inner.commit(boost::none);
+    }
+    EXPECT_TRUE(innerClass->isAlive());
+    EXPECT_EQ(model->findByQualifiedName(u"x.C"), innerClass.get());
+    // outer ends without commit
+  }
+  EXPECT_FALSE(outerPackage->isAlive());
+  EXPECT_FALSE(innerClass->isAlive());
+  EXPECT_FALSE(innerClass->getSuperclass()) << "changes are undone as well as creations";
+  EXPECT_FALSE(model->findElement(uuidOf("p"), FIND_INCLUDING_DESTROYED));
+  EXPECT_FALSE(model->findElement(uuidOf("c"), FIND_INCLUDING_DESTROYED));
+  EXPECT_EQ(model->findByQualifiedName(u"x.C"), nullptr);
+  EXPECT_EQ(model->liveElementCount(), 0u);
+  EXPECT_FALSE(model->canUndo());
+
+  std::vector<std::string> const expected = {
+      "begin(1)",
+      "created(" + text(uuidOf("p")) + ")",
+      "begin(2)",
+      "created(" + text(uuidOf("c")) + ")",
+      "modifying(" + text(uuidOf("c")) + ",5)",
+      "commit(2)",
+      "destroyed(" + text(uuidOf("c")) + ",creation undone)",
+      "destroyed(" + text(uuidOf("p")) + ",creation undone)",
+      "rollback(1)",
+  };
+  EXPECT_EQ(model->getEventLog().lines(), expected);
+
+  // The same UUIDs can be created again after the rollback.
+  Transaction again = model->beginTransaction(false);
+  EXPECT_NO_THROW(Package::create(model, uuidOf("p")));
+  again.commit(boost::none);
+}
+
+TEST(Transaction, InnerRollbackKeepsOuterChanges) {
+  Model model = Model::create();
+  Transaction outer = model->beginTransaction(false);
+  Package package = Package::create(model, uuidOf("p"));
+  package->setName(u"outer");
+  {
+    Transaction inner = model->beginTransaction(false);
+    package->setName(u"inner");
+    Package::create(model, uuidOf("q"));
+  }
+  EXPECT_EQ(model->transactionDepth(), 1u);
+  EXPECT_EQ(package->getName(), u"outer");
+  EXPECT_FALSE(model->findElement(uuidOf("q"), FIND_ALIVE_ONLY));
+  outer.commit(boost::none);
+  EXPECT_TRUE(package->isAlive());
+  EXPECT_EQ(model->undoDepth(), 1u);
+}
+
+TEST(Transaction, MisuseIsReportedAndLeavesTransactionsUsable) {
+  Model model = Model::create();
+  Transaction outer = model->beginTransaction(false);
+  Transaction inner = model->beginTransaction(false);
+  EXPECT_THROW(outer.commit(boost::none), TransactionError);
+  EXPECT_TRUE(outer.isOpen());
+  inner.commit(boost::none);
+  EXPECT_THROW(inner.commit(boost::none), TransactionError);
+  EXPECT_THROW(model->undo(), TransactionError);
+
+  Transaction moved = std::move(outer);
+  EXPECT_FALSE(outer.isOpen());
+  moved.commit(boost::none);
+  EXPECT_FALSE(model->isInTransaction());
+}
+
+TEST(Transaction, DestroyIsRecordedAndFindElementSeesDestroyedElements) {
+  Model model = Model::create();
+  {
+    Transaction t = model->beginTransaction(false);
+    Package::create(model, uuidOf("p"));
+    t.commit(boost::none);
+  }
+  ModelElement found = model->findElement(uuidOf("p"), FIND_INCLUDING_DESTROYED);
+  ASSERT_TRUE(found);
+  {
+    Transaction t = model->beginTransaction(false);
+    found->destroy();
+    EXPECT_FALSE(found->isAlive());
+  }
+  EXPECT_TRUE(found->isAlive()) << "rolled-back destroy revives the element";
+  {
+    Transaction t = model->beginTransaction(false);
+    found->destroy();
+    t.commit(boost::none);
+  }
+  EXPECT_FALSE(model->findElement(uuidOf("p"), FIND_ALIVE_ONLY));
+  ModelElement dead = model->findElement(uuidOf("p"), FIND_INCLUDING_DESTROYED);
+  ASSERT_TRUE(dead);
+  EXPECT_FALSE(dead->isAlive());
+
+  // A live element with the same UUID is refused; a destroyed one is replaced.
+  Transaction t = model->beginTransaction(false);
+  Package replacement = Package::create(model, uuidOf("p"));
+  EXPECT_THROW(Package::create(model, uuidOf("p")), DuplicateElementError);
+  EXPECT_EQ(model->findElement(uuidOf("p"), FIND_ALIVE_ONLY), replacement);
+}
+
+TEST(Transaction, UndoAndRedoRestoreCommittedChanges) {
+  Model model = Model::create();
+  Package package;
+  {
+    Transaction t = model->beginTransaction(false);
+    package = Package::create(model, uuidOf("p"));
+    package->setName(u"first");
+    t.commit(boost::none);
+  }
+  {
+    Transaction t = model->beginTransaction(false);
+    package->setName(u"second");
+    t.commit(boost::none);
+  }
+  {
+    Transaction internal = model->beginTransaction(true);
+    package->setUri(u"urn:internal");
+    internal.commit(boost::none);
+  }
+  EXPECT_EQ(model->undoDepth(), 2u) << "internal transactions are not undoable";
+
+  model->undo();
+  EXPECT_EQ(package->getName(), u"first");
+  model->undo();
+  EXPECT_FALSE(package->isAlive());
+  EXPECT_FALSE(model->findElement(uuidOf("p"), FIND_INCLUDING_DESTROYED));
+  model->redo();
+  EXPECT_TRUE(package->isAlive());
+  EXPECT_EQ(package->getName(), u"first");
+  EXPECT_EQ(model->findElement(uuidOf("p"), FIND_ALIVE_ONLY), package);
+  EXPECT_EQ(model->redoDepth(), 1u);
+
+  Transaction t = model->beginTransaction(false);
+  package->setName(u"third");
+  t.commit(boost::none);
+  EXPECT_FALSE(model->canRedo()) << "a new commit clears the redo stack";
+}
+
+TEST(EventLog, IsOffByDefault) {
+  Model model = Model::create();
+  Transaction t = model->beginTransaction(false);
+  Package::create(model, uuidOf("p"))->setName(u"n");
+  t.commit(boost::none);
+  EXPECT_TRUE(model->getEventLog().events().empty());
+}
+
+TEST(ElementHandles, CountReferencesAndCastByKind) {
+  Model model = Model::create();
+  Transaction t = model->beginTransaction(false);
+  Class cls = Class::create(model, uuidOf("c"), u"C", u"x.C", false);
+  auto* impl = cls.get();
+  int const base = impl->refCount();  // the handle plus the model's reference
+
+  {
+    Class copy = cls;
+    EXPECT_EQ(impl->refCount(), base + 1);
+    meta::Type asType = copy;  // upcast shares the object
+    EXPECT_EQ(impl->refCount(), base + 2);
+    EXPECT_TRUE(asType == cls);
+    Class moved = std::move(copy);
+    EXPECT_EQ(impl->refCount(), base + 2);
+    EXPECT_FALSE(copy);
+    moved.removeRef();
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(impl->refCount(), base + 1);
+  }
+  EXPECT_EQ(impl->refCount(), base);
+
+  ModelElement generic = cls;
+  EXPECT_EQ(handle_cast<meta::Class>(generic), cls);
+  EXPECT_FALSE(handle_cast<meta::Package>(generic));
+  EXPECT_FALSE(handle_cast<meta::DataType>(meta::Type(cls)));
+  t.commit(boost::none);
+}
+
+TEST(ElementHandles, ModelKeepsElementsAllocatedAndTeardownBreaksCycles) {
+  Property survivor;
+  {
+    Model model = Model::create();
+    Transaction t = model->beginTransaction(false);
+    Class owner = Class::create(model, uuidOf("c"), u"C", u"x.C", false);
+    Property a = Property::create(model, uuidOf("a"), u"a", VALUE_MANY, false);
+    Property b = Property::create(model, uuidOf("b"), u"b", VALUE_SINGLE, false);
+    a->setOpposite(b);
+    b->setOpposite(a);
+    a->setOwningType(owner);
+    b->setOwningType(owner);
+    a->setType(owner);
+    owner->setSuperclass(owner);  // a degenerate cycle must not hang conformance either
+    EXPECT_TRUE(owner->conformsTo(owner));
+    t.commit(boost::none);
+    survivor = b;
+    EXPECT_EQ(survivor->getModel(), model);
+  }
+  // The model is gone: its elements dropped their references to each other (no leak), and an
+  // element still held outside stays usable without a model.
+  ASSERT_TRUE(survivor);
+  EXPECT_FALSE(survivor->getModel());
+  EXPECT_FALSE(survivor->getOpposite());
+  EXPECT_EQ(survivor->refCount(), 1);
+}
+
+TEST(ElementHandles, ContainerLinkIsRecordedAndUndone) {
+  Model model = Model::create();
+  model->getEventLog().enable();
+  Transaction t = model->beginTransaction(false);
+  Package parent = Package::create(model, uuidOf("parent"));
+  Package child = Package::create(model, uuidOf("child"));
+  Property feature = Property::create(model, uuidOf("f"), u"children", VALUE_MANY, true);
+  {
+    Transaction inner = model->beginTransaction(false);
+    child->basicSetContainer(parent.get(), feature, 0);
+    EXPECT_EQ(child->container(), parent.get());
+    EXPECT_EQ(child->containmentFeature(), feature);
+    EXPECT_FALSE(child->isTopLevel());
+  }
+  EXPECT_TRUE(child->isTopLevel());
+  EXPECT_FALSE(child->containmentFeature());
+  EXPECT_EQ(child->containmentIndex(), ElementImpl::NO_INDEX);
+  EXPECT_EQ(model->getEventLog().lines(ModelEvent::Kind::Link),
+            std::vector<std::string>{"link(" + text(uuidOf("child")) + ",0,children)"});
+  t.commit(boost::none);
+}
+
+}  // namespace
