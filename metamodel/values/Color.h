@@ -1,6 +1,8 @@
 // The value type style::Color: red, green, blue and alpha components (any double, not clamped).
+// Its framework value-box functions are declared right after it (defined in ValueBoxing.cpp).
 #pragma once
 
+#include "metamodel/values/ValueTypeBoxing.h"
 #include "metamodel/values/ValueTypeSupport.h"
 
 #include <type_traits>
@@ -29,3 +31,4 @@ static_assert(std::is_trivially_copyable_v<Color> && std::is_aggregate_v<Color>)
 }  // namespace dravik::lang::view::style
 
 DRAVIK_VIEW_VALUE_HASH(dravik::lang::view::style::Color)
+DRAVIK_VIEW_DECLARE_VALUE_BOXING(dravik::lang::view::style::Color)

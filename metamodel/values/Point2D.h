@@ -1,6 +1,8 @@
 // The value type geometry::Point2D: a point of the diagram plane.
+// Its framework value-box functions are declared right after it (defined in ValueBoxing.cpp).
 #pragma once
 
+#include "metamodel/values/ValueTypeBoxing.h"
 #include "metamodel/values/ValueTypeSupport.h"
 
 #include <type_traits>
@@ -25,3 +27,4 @@ static_assert(std::is_trivially_copyable_v<Point2D> && std::is_aggregate_v<Point
 }  // namespace dravik::lang::view::geometry
 
 DRAVIK_VIEW_VALUE_HASH(dravik::lang::view::geometry::Point2D)
+DRAVIK_VIEW_DECLARE_VALUE_BOXING(dravik::lang::view::geometry::Point2D)

@@ -1,8 +1,10 @@
 // The value type geometry::Rect2D: a location and a size, both value types themselves.
+// Its framework value-box functions are declared right after it (defined in ValueBoxing.cpp).
 #pragma once
 
 #include "metamodel/values/Point2D.h"
 #include "metamodel/values/Size.h"
+#include "metamodel/values/ValueTypeBoxing.h"
 #include "metamodel/values/ValueTypeSupport.h"
 
 #include <type_traits>
@@ -29,3 +31,4 @@ static_assert(std::is_trivially_copyable_v<Rect2D> && std::is_aggregate_v<Rect2D
 }  // namespace dravik::lang::view::geometry
 
 DRAVIK_VIEW_VALUE_HASH(dravik::lang::view::geometry::Rect2D)
+DRAVIK_VIEW_DECLARE_VALUE_BOXING(dravik::lang::view::geometry::Rect2D)

@@ -1,6 +1,8 @@
 // The value type geometry::Size: a width and a height (any double, negative ones included).
+// Its framework value-box functions are declared right after it (defined in ValueBoxing.cpp).
 #pragma once
 
+#include "metamodel/values/ValueTypeBoxing.h"
 #include "metamodel/values/ValueTypeSupport.h"
 
 #include <type_traits>
@@ -25,3 +27,4 @@ static_assert(std::is_trivially_copyable_v<Size> && std::is_aggregate_v<Size>);
 }  // namespace dravik::lang::view::geometry
 
 DRAVIK_VIEW_VALUE_HASH(dravik::lang::view::geometry::Size)
+DRAVIK_VIEW_DECLARE_VALUE_BOXING(dravik::lang::view::geometry::Size)
