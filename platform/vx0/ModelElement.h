@@ -21,8 +21,6 @@ class ModelElement : public CountedHandle<ModelElementImpl> {
   class Builder;
   // Base of the query terms of an element class (platform/vx0/Query.h).
   class Constrainables;
-  // Pass key of the collection constructors that the framework and the element classes call.
-  struct CollectionPrivateTag {};
 
   using CountedHandle<ModelElementImpl>::CountedHandle;
   ModelElement(CountedHandle<ModelElementImpl> const& h) noexcept : CountedHandle<ModelElementImpl>(h) {}
