@@ -3,6 +3,8 @@
 // and out through framework values.
 #include <memory>
 
+#include "metamodel/MetaPackageDravik_lang_view.h"
+
 #include "tests/primitives/PrimitiveTestSupport.h"
 
 namespace primitive_tests {
@@ -112,6 +114,28 @@ TYPED_TEST(ValueTypeCollections, ACollectionHoldsOneReferenceToItsPropertyForIts
     collection.reset();
     EXPECT_EQ(property->refCount(), before);
   }
+}
+
+// With the metamodel registered: the waypoints of a segment view are an ordered sequence of points
+// that admits duplicates, boxed with the metamodel's Point2D datatype.
+TEST(WaypointCollections, TheWaypointsPropertyGetsASequenceOfPointsWithDuplicates) {
+  auto* package = MetaPackageDravik_lang_view::getInstance();
+  Model model = Model::create();
+  ModelElement owner(new ModelElementImpl(model, newRandomUuid()));
+  owner->notifyCreated();
+  std::unique_ptr<AbstractOwnedCollection> collection(
+      dravik::lang::view::createPoint2DCollection(owner, package->property_SegmentView_Waypoints));
+  auto* waypoints = dynamic_cast<PrimitiveSequence<Point2D>*>(collection.get());
+  ASSERT_NE(waypoints, nullptr);
+  EXPECT_FALSE(waypoints->isUnique());
+  EXPECT_EQ(waypoints->getCollectionType(), package->datatype_Point2D);
+  waypoints->push_back({1, 1});
+  waypoints->push_back({1, 1});
+  auto& generic = static_cast<GenericPrimitiveSequenceInterface&>(*waypoints->getGenericInterface());
+  Value const second = generic.genericAt(1);
+  EXPECT_EQ(second.type, package->datatype_Point2D);
+  EXPECT_EQ(second.getValue<Point2D>(), (Point2D{1, 1}));
+  EXPECT_EQ(waypoints->getAllValues().size(), 2u);
 }
 
 }  // namespace
