@@ -107,6 +107,7 @@ class PrimitiveTest : public ::testing::Test {
   void startLog() {
     model->getEventLog().clear();
     model->getEventLog().enable();
+    model->getEventLog().enableBrackets();
   }
   // The collection events recorded since startLog, as "begin", "modifying", "commit", "rollback".
   std::vector<std::string> changes() const {
