@@ -136,8 +136,11 @@ void ModelImpl::acceptCreated(ModelElementImpl& element) {
     displaced = it->second;
   }
   auto record = std::make_unique<CreationRecord>(*this, element, displaced);
-  m_all.reserve(m_all.size() + 1);
-  m_elements.reserve(m_elements.size() + 1);
+  // Room for the new entries first, so that nothing below can fail halfway. Capacity grows
+  // geometrically: reserving one more each time would copy the whole table on every creation.
+  if (m_all.size() == m_all.capacity()) m_all.reserve(std::max<std::size_t>(64, 2 * m_all.capacity()));
+  if (static_cast<double>(m_elements.size() + 1) > m_elements.max_load_factor() * m_elements.bucket_count())
+    m_elements.reserve(2 * (m_elements.size() + 1));
   element.m_creationSequence = m_nextSequence++;
   m_all.emplace_back(&element);
   m_elements[uuid] = &element;
