@@ -6,5 +6,6 @@
 namespace dravik::lang::view {
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(BlockView, vx::zero::ModelElement::Impl, class_BlockView)
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(BlockView)
 
 }  // namespace dravik::lang::view

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "elements/ElementHandle.h"
+#include "collections/ElementQueries.h"
 
 namespace dravik::lang::view {
 
@@ -15,6 +16,9 @@ class BlockView : public ElementHandle<BlockViewImpl> {
 
   // The package singleton's class_BlockView.
   static vx::zero::meta::Class const& metaClass();
+
+  // Its query terms: Constrainables and one static getter per constrainable property.
+  DRAVIK_VIEW_QUERY_MEMBERS(BlockView)
 };
 
 class BlockViewImpl : public vx::zero::ModelElement::Impl {
@@ -23,5 +27,7 @@ class BlockViewImpl : public vx::zero::ModelElement::Impl {
 
   vx::zero::meta::Class const& getMetaClass() const override;
 };
+
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(BlockView)
 
 }  // namespace dravik::lang::view

@@ -6,5 +6,6 @@
 namespace dravik::lang::view {
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(Connectible, vx::zero::ModelElement::Impl, class_Connectible)
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(Connectible)
 
 }  // namespace dravik::lang::view

@@ -6,5 +6,6 @@
 namespace dravik::lang::view {
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(PortView, ConnectibleImpl, class_PortView)
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(PortView)
 
 }  // namespace dravik::lang::view

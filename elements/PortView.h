@@ -3,6 +3,7 @@
 #pragma once
 
 #include "elements/Connectible.h"
+#include "collections/ElementQueries.h"
 
 namespace dravik::lang::view {
 
@@ -15,6 +16,9 @@ class PortView : public ElementHandle<PortViewImpl> {
 
   // The package singleton's class_PortView.
   static vx::zero::meta::Class const& metaClass();
+
+  // Its query terms: Constrainables and one static getter per constrainable property.
+  DRAVIK_VIEW_QUERY_MEMBERS(PortView)
 };
 
 class PortViewImpl : public ConnectibleImpl {
@@ -23,5 +27,7 @@ class PortViewImpl : public ConnectibleImpl {
 
   vx::zero::meta::Class const& getMetaClass() const override;
 };
+
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(PortView)
 
 }  // namespace dravik::lang::view

@@ -6,5 +6,6 @@
 namespace dravik::lang::view {
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(SegmentEndView, ConnectibleImpl, class_SegmentEndView)
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(SegmentEndView)
 
 }  // namespace dravik::lang::view

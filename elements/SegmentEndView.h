@@ -3,6 +3,7 @@
 #pragma once
 
 #include "elements/Connectible.h"
+#include "collections/ElementQueries.h"
 
 namespace dravik::lang::view {
 
@@ -15,6 +16,9 @@ class SegmentEndView : public ElementHandle<SegmentEndViewImpl> {
 
   // The package singleton's class_SegmentEndView.
   static vx::zero::meta::Class const& metaClass();
+
+  // Its query terms: Constrainables and one static getter per constrainable property.
+  DRAVIK_VIEW_QUERY_MEMBERS(SegmentEndView)
 };
 
 class SegmentEndViewImpl : public ConnectibleImpl {
@@ -23,5 +27,7 @@ class SegmentEndViewImpl : public ConnectibleImpl {
 
   vx::zero::meta::Class const& getMetaClass() const override;
 };
+
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(SegmentEndView)
 
 }  // namespace dravik::lang::view

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "elements/ElementHandle.h"
+#include "collections/ElementQueries.h"
 
 namespace dravik::lang::view {
 
@@ -15,6 +16,9 @@ class SegmentView : public ElementHandle<SegmentViewImpl> {
 
   // The package singleton's class_SegmentView.
   static vx::zero::meta::Class const& metaClass();
+
+  // Its query terms: Constrainables and one static getter per constrainable property.
+  DRAVIK_VIEW_QUERY_MEMBERS(SegmentView)
 };
 
 class SegmentViewImpl : public vx::zero::ModelElement::Impl {
@@ -23,5 +27,7 @@ class SegmentViewImpl : public vx::zero::ModelElement::Impl {
 
   vx::zero::meta::Class const& getMetaClass() const override;
 };
+
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(SegmentView)
 
 }  // namespace dravik::lang::view

@@ -6,5 +6,6 @@
 namespace dravik::lang::view::style {
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(Style, vx::zero::ModelElement::Impl, class_Style)
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(Style)
 
 }  // namespace dravik::lang::view::style

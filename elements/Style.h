@@ -3,6 +3,7 @@
 #pragma once
 
 #include "elements/ElementHandle.h"
+#include "collections/ElementQueries.h"
 
 namespace dravik::lang::view::style {
 
@@ -15,6 +16,9 @@ class Style : public view::ElementHandle<StyleImpl> {
 
   // The package singleton's class_Style.
   static vx::zero::meta::Class const& metaClass();
+
+  // Its query terms: Constrainables and one static getter per constrainable property.
+  DRAVIK_VIEW_QUERY_MEMBERS(Style)
 };
 
 class StyleImpl : public vx::zero::ModelElement::Impl {
@@ -23,5 +27,7 @@ class StyleImpl : public vx::zero::ModelElement::Impl {
 
   vx::zero::meta::Class const& getMetaClass() const override;
 };
+
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(Style)
 
 }  // namespace dravik::lang::view::style
