@@ -17,17 +17,16 @@
 
 namespace vx::zero {
 
+// The common base of the ordered and the unordered element collections over their container:
+// the collection type, emptiness, basic clear and copy. Container is the element vector of the
+// sequence (its order is the sequence's; proxies stay in their slots) or the element hash set of
+// the unordered set (pending proxies live in a separate map and do not count).
 template <class T, class Container>
-class TypedReferenceCollection;
-
-// The vector base: the element vector, the collection type, emptiness, basic clear and copy.
-template <class T>
-class TypedReferenceCollection<T, std::vector<T>> : public ReferenceCollection {
+class TypedReferenceCollection : public ReferenceCollection {
  public:
   using ReferenceCollection::ReferenceCollection;
 
   meta::Type getCollectionType() const override { return meta::Type(T::metaClass()); }
-  // Proxies count.
   bool empty() const override { return m_elements.empty(); }
   std::size_t size() const override { return m_elements.size(); }
 
@@ -38,24 +37,25 @@ class TypedReferenceCollection<T, std::vector<T>> : public ReferenceCollection {
   }
 
   // Replaces the contents by the source's (proxies as they stand) as one change, without link or
-  // unlink. The source must be an ordered collection of the same T; another one is refused before
+  // unlink. The source must be a collection of the same kind and T; another one is refused before
   // anything changes. Copying from itself keeps the contents.
   void basicCopyValues(ReferenceCollection const& source) override {
     auto const* same = dynamic_cast<TypedReferenceCollection const*>(&source);
-    if (same == nullptr) throw FrameworkError("basicCopyValues: the source is not an ordered collection of the same class");
-    std::vector<T> copy(same->m_elements);
+    if (same == nullptr)
+      throw FrameworkError("basicCopyValues: the source is not a collection of the same kind and class");
+    Container copy(same->m_elements);
     Operation operation(*this);
     operation.modifying();
     m_elements.swap(copy);
     operation.commit();
   }
 
-  // The slots as they stand (proxies included), for inspection.
-  std::vector<T> const& slots() const noexcept { return m_elements; }
+  // The contents as they stand (proxies included in a sequence), for inspection.
+  Container const& contents() const noexcept { return m_elements; }
 
  protected:
-  // Mutable: the const readers store resolved proxies in place.
-  mutable std::vector<T> m_elements;
+  // Mutable: the const readers of a sequence store resolved proxies in place.
+  mutable Container m_elements;
 };
 
 template <class T>

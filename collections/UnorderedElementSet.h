@@ -31,42 +31,6 @@ struct ElementHandleIdentity {
 template <class T>
 using ElementHashSet = std::unordered_set<T, ElementHandleHash<T>, ElementHandleIdentity<T>>;
 
-// The set base: the element set, the collection type, emptiness, basic clear and copy.
-template <class T>
-class TypedReferenceCollection<T, ElementHashSet<T>> : public ReferenceCollection {
- public:
-  using ReferenceCollection::ReferenceCollection;
-
-  meta::Type getCollectionType() const override { return meta::Type(T::metaClass()); }
-  // Pending proxies do not count.
-  bool empty() const override { return m_elements.empty(); }
-  std::size_t size() const override { return m_elements.size(); }
-
-  // Announces the change and drops every element, without bracket and without unlink.
-  void basicClear() override {
-    modifying();
-    m_elements.clear();
-  }
-
-  // Replaces the element set by a copy of the source's as one change, without link or unlink.
-  // The source must be an unordered collection of the same T; another one is refused before
-  // anything changes. Copying from itself keeps the contents.
-  void basicCopyValues(ReferenceCollection const& source) override {
-    auto const* same = dynamic_cast<TypedReferenceCollection const*>(&source);
-    if (same == nullptr) throw FrameworkError("basicCopyValues: the source is not an unordered collection of the same class");
-    ElementHashSet<T> copy(same->m_elements);
-    Operation operation(*this);
-    operation.modifying();
-    m_elements.swap(copy);
-    operation.commit();
-  }
-
-  ElementHashSet<T> const& elementSet() const noexcept { return m_elements; }
-
- protected:
-  ElementHashSet<T> m_elements;
-};
-
 // Adds the pending proxies, keyed by the id each stands for; the map exists from the first proxy.
 template <class T, class Set>
 class TypedReferenceCollectionWithProxies : public TypedReferenceCollection<T, Set> {

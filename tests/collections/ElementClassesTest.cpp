@@ -114,7 +114,7 @@ TEST(CollectionFactories, OrderedGivesASequenceUnorderedASet) {
   ASSERT_NE(elements, nullptr);
   EXPECT_TRUE(elements->empty());
   EXPECT_EQ(elements->getProxyMap(), nullptr);
-  EXPECT_EQ(elements->elementSet().bucket_count(), 1u);
+  EXPECT_EQ(elements->contents().bucket_count(), 1u);
   EXPECT_FALSE(elements->getGenericInterface()->isSequenceInterface());
 
   // No opposite end: the property's containment makes the owner the container, nothing else.

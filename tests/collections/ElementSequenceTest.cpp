@@ -29,7 +29,7 @@ class SequenceTest : public ::testing::Test {
 
 template <class S>
 Lines slotNames(S const& sequence) {
-  return namesOf(sequence.slots());
+  return namesOf(sequence.contents());
 }
 
 TEST_F(SequenceTest, AddLinksThroughTheOppositeInsideOneOuterBracket) {
@@ -184,7 +184,7 @@ TEST_F(SequenceTest, InsertionPositionsStayValidAcrossGrowth) {
   for (int i = 0; i < 40; ++i) {
     Port p = world.port("grow" + std::to_string(i));
     auto const position = ports->insertAtHelper(1, p);
-    ASSERT_EQ(ports->slots()[position].get(), p.get());
+    ASSERT_EQ(ports->contents()[position].get(), p.get());
   }
   EXPECT_EQ(p2->container(), b.get());
 }
@@ -230,7 +230,7 @@ TEST_F(SequenceTest, ResolutionWithANonCompositeOppositeAsksTheResolvedElement) 
     target->inverseAdd(collections::untyped(c.looseOwner), world.meta.portLoose);
     c.sequence->basicAdd(collections::untyped(proxy));
     c.sequence->resolveAll();
-    EXPECT_EQ(c.sequence->slots().back().get() == target.get(), c.resolved) << c.what;
+    EXPECT_EQ(c.sequence->contents().back().get() == target.get(), c.resolved) << c.what;
   }
 }
 
@@ -281,7 +281,7 @@ TEST_F(SequenceTest, RemovalAndEraseKeepUpkeep) {
   for (Port const& p : {p1, p2, p3}) ports->collectionAddElement(p);
   world.record();
   EXPECT_EQ(ports->removeAtHelper(0), 0u);
-  EXPECT_EQ(ports->slots()[0].get(), p2.get());
+  EXPECT_EQ(ports->contents()[0].get(), p2.get());
   EXPECT_EQ(world.trace("note"), Lines{"note:inverseRemove(p1,b,BlockView)"});
   auto const afterLast = ports->removeAtHelper(1);
   EXPECT_EQ(afterLast, ports->endPosition());
