@@ -28,7 +28,9 @@ class ModelElementImpl::Changes {
   Changes& operator=(Changes const&) = delete;
 
   boost::uuids::uuid const& getUuid() const noexcept { return m_uuid; }
-  Model const& getModel() const noexcept { return m_model; }
+  // The element's model. A record kept by the model's own undo recording does not count the
+  // model (the model owns the record); any other record holds a reference.
+  Model getModel() const noexcept { return Model(m_modelImpl); }
   meta::Class const& getMetaClass() const noexcept { return m_metaClass; }
   std::size_t getPropertyCount() const noexcept { return m_propertyCount; }
 
@@ -40,8 +42,13 @@ class ModelElementImpl::Changes {
   bool anyChanged() const noexcept { return m_bits.any(); }
 
  private:
+  friend class ModelImpl;
+  // The model stops being counted (called when the model takes the record over).
+  void releaseModelReference() noexcept { m_modelHold.reset(); }
+
   boost::uuids::uuid m_uuid;
-  Model m_model;
+  ModelImpl* m_modelImpl;
+  Model m_modelHold;
   meta::Class m_metaClass;
   std::size_t m_propertyCount;
   boost::dynamic_bitset<> m_bits;
@@ -78,7 +85,7 @@ class ModelElementImpl::Storage {
   void setChanged(std::uint64_t index, bool changed = true) { m_changes.setChanged(index, changed); }
   std::uint64_t getChangedBits() const noexcept { return m_changes.getChangedBits(); }
   boost::uuids::uuid const& getUuid() const noexcept { return m_changes.getUuid(); }
-  Model const& getModel() const noexcept { return m_changes.getModel(); }
+  Model getModel() const noexcept { return m_changes.getModel(); }
   meta::Class const& getMetaClass() const noexcept { return m_changes.getMetaClass(); }
   std::size_t getPropertyCount() const noexcept { return m_changes.getPropertyCount(); }
 

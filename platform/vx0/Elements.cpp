@@ -48,8 +48,12 @@ void ModelElementImpl::notifyModifying(unsigned long index) {
 
 meta::Property ModelElementImpl::containmentFeature() const { return meta::Property(m_containmentFeature); }
 
-void ModelElementImpl::basicSetContainer(ModelElementImpl* container, meta::Property const& feature,
-                                         unsigned long index) {
+void ModelElementImpl::basicSetContainer(ModelElementImpl* container, meta::Property const& givenFeature,
+                                         unsigned long givenIndex) {
+  // Without container there is no containment: the feature and index are cleared too, so that a
+  // cleared link never still names a containment property.
+  meta::Property const feature = container ? givenFeature : meta::Property();
+  unsigned long const index = container ? givenIndex : NO_INDEX;
   if (m_model == nullptr || !m_model->noteContainerChange(*this)) recordContainerChange(container, feature, index);
   m_container = container;
   m_containmentFeature = feature;

@@ -82,9 +82,10 @@ class ModelElementImpl : public ElementImpl {
   meta::Property containmentFeature() const;
   unsigned long containmentIndex() const noexcept { return m_containmentIndex; }
   bool isTopLevel() const noexcept { return m_container == nullptr; }
-  // Sets (or, with a null container, clears) the container link only: no upkeep of the
-  // container's property. `index` is the property index of the element's own container-link
-  // property, or NO_INDEX. Inside a transaction the old link is kept for rollback and undo.
+  // Sets (or, with a null container, clears: feature and index too) the container link only: no
+  // upkeep of the container's property. `index` is the property index of the element's own
+  // container-link property, or NO_INDEX. Inside a transaction the old link is kept for rollback
+  // and undo.
   void basicSetContainer(ModelElementImpl* container, meta::Property const& feature, unsigned long index);
   // Leaves the current container: the container (when alive) removes this element from its
   // containment property through its inverseRemove, then the link is cleared. Nothing when top

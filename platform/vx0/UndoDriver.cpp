@@ -20,7 +20,12 @@ namespace vx::zero {
 
 ModelElementImpl::Changes::Changes(boost::uuids::uuid const& uuid, Model const& model, meta::Class const& metaClass,
                                    std::size_t propertyCount)
-    : m_uuid(uuid), m_model(model), m_metaClass(metaClass), m_propertyCount(propertyCount), m_bits(propertyCount + 1) {}
+    : m_uuid(uuid),
+      m_modelImpl(model.get()),
+      m_modelHold(model),
+      m_metaClass(metaClass),
+      m_propertyCount(propertyCount),
+      m_bits(propertyCount + 1) {}
 
 ModelElementImpl::Changes::~Changes() = default;
 
@@ -73,7 +78,7 @@ void ModelElementImpl::Storage::revertUnchanged(ModelElementImpl* element) {
 }
 
 Value ModelElementImpl::Storage::getOldValue(meta::Property const& property, ReflectionPrivateTag const& tag) const {
-  Model const& model = getModel();
+  Model const model = getModel();
   if (!model) return Value();
   ModelElement element = model->findElement(getUuid(), FIND_INCLUDING_DESTROYED);
   if (!element) return Value();
@@ -102,7 +107,9 @@ void ModelElementImpl::copyStateFromStorage(Storage& storage) {
 class ModelImpl::StorageRecord : public ChangeRecord {
  public:
   StorageRecord(ModelElementImpl& element, std::unique_ptr<ModelElementImpl::Storage> storage)
-      : m_element(&element), m_storage(std::move(storage)) {}
+      : m_element(&element), m_storage(std::move(storage)) {
+    m_storage->getChanges().releaseModelReference();
+  }
 
   ModelElementImpl& element() const noexcept { return *m_element; }
   ModelElementImpl::Storage& storage() const noexcept { return *m_storage; }
@@ -119,6 +126,7 @@ class ModelImpl::StorageRecord : public ChangeRecord {
     m_counterpart.reset();
     std::unique_ptr<ModelElementImpl::Storage> now(m_element->createStorage());
     if (!now) return;
+    now->getChanges().releaseModelReference();
     now->keepContainerOf(*m_element);
     now->m_containerLinkIndex = m_storage->m_containerLinkIndex;
     auto const& bits = m_storage->getChanges().getChangedProperties();
