@@ -442,8 +442,11 @@ void PrimitiveSetBase<T, Container>::genericRemove(Value const& value) {
   this->applyChange([&] {
     auto const tie = findTie(item);
     if (tie == this->m_values.end()) return;
-    if (internal::hasUnorderedField(*tie)) --m_itemsWithUnorderedFields;
+    bool const lastUnordered = internal::hasUnorderedField(*tie) && --m_itemsWithUnorderedFields == 0;
     this->m_values.erase(tie);
+    // Items placed while a NaN item stood in the tree may sit out of their order; rebuilt from
+    // the items alone, the tree can be searched again.
+    if (lastUnordered) this->m_values = Container(this->m_values.begin(), this->m_values.end());
   });
 }
 

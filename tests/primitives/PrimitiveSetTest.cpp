@@ -75,6 +75,21 @@ TEST_F(PointSet, ATieIsFoundWhateverTheOrderTheItemsCameIn) {
   }
 }
 
+TEST_F(PointSet, OrderIsSoundAgainOnceTheLastNaNItemLeaves) {
+  // (1, 0) and (0, 5) are placed beside (NaN, 1) by their second field, on either side of it,
+  // against their own order; once it leaves, they must be found and listed in their true order.
+  for (Point2D const& p : {Point2D{nan, 1}, Point2D{1, 0}, Point2D{0, 5}}) points->genericAdd(box(p));
+  ASSERT_EQ(points->size(), 3u);
+  points->genericRemove(box(Point2D{nan, 1}));
+  ASSERT_EQ(points->size(), 2u);
+  EXPECT_EQ(items(), (std::vector<Point2D>{{0, 5}, {1, 0}}));
+  points->genericAdd(box(Point2D{1, 0}));
+  points->genericAdd(box(Point2D{0, 5}));
+  EXPECT_EQ(points->size(), 2u) << "both are held already";
+  points->genericRemove(box(Point2D{1, 0}));
+  EXPECT_EQ(items(), (std::vector<Point2D>{{0, 5}}));
+}
+
 TEST_F(PointSet, BoxesOfAnotherTypeAreRefusedBeforeAnyChange) {
   points->genericAdd(box(Point2D{1, 2}));
   startLog();
