@@ -287,6 +287,11 @@ void ElementSequence<T>::basicSet(Position slot, ModelElement const& element) {
   operation.modifying();
   if (holdsProxy(slot)) resolveProxyInPlace(slot);
   T const outgoing = this->m_elements[slot];
+  // The slot's proxy stood for the new element itself: it is in place already.
+  if (outgoing.get() == incoming.get()) {
+    operation.commit();
+    return;
+  }
   ModelElementImpl* owner = this->getOwner();
   if (owner != nullptr) {
     if (meta::PropertyImpl* oppositeImpl = this->getOppositeProperty()) {

@@ -175,6 +175,20 @@ TEST_F(SequenceTest, ReplacementChecksAndLinkOrder) {
                                   "uncontained(j2)", "commit:SegmentEndViews(b)"}));
 }
 
+TEST_F(SequenceTest, SettingTheElementItsSlotStandsForChangesNothing) {
+  // The slot holds a proxy of t; t, once loaded, names the owner already.
+  Port t = world.port("t"), proxy = world.port("proxy");
+  world.makeProxyFor(collections::untyped(proxy), collections::untyped(t));
+  t->inverseAdd(collections::untyped(b), world.meta.portBlock);
+  ports->basicAdd(collections::untyped(proxy));
+  world.record();
+  ports->basicSet(0, collections::untyped(t));
+  EXPECT_EQ(slotNames(*ports), Lines{"t"});
+  EXPECT_EQ(world.trace("note"), Lines{});
+  EXPECT_EQ(t->endValue(world.meta.portBlock), b.get());
+  EXPECT_EQ(t->container(), b.get());
+}
+
 TEST_F(SequenceTest, InsertionPositionsStayValidAcrossGrowth) {
   Port p1 = world.port("p1"), p2 = world.port("p2");
   EXPECT_EQ(ports->insertAtHelper(0, p1), 0u);
