@@ -185,18 +185,8 @@ class ElementSequence<T>::GenericSequence : public GenericSequenceInterface {
   }
 
  private:
-  // A T handle for a usable element of T's class; empty for an unusable one; raises
-  // "CannotAddIncompatibleTypes" for an element of another class.
-  T admit(ModelElement const& element) const {
-    if (!collections::isUsable(element.get())) return T();
-    if (!collections::conformsToElementClass<T>(element.get())) collections::raiseIncompatibleElement<T>(*element);
-    return collections::typedHandle<T>(element);
-  }
-  // The same test answering with an empty handle instead of raising.
-  T admitQuietly(ModelElement const& element) const {
-    if (!collections::isUsable(element.get()) || !collections::conformsToElementClass<T>(element.get())) return T();
-    return collections::typedHandle<T>(element);
-  }
+  static T admit(ModelElement const& element) { return collections::admitElement<T>(element); }
+  static T admitQuietly(ModelElement const& element) { return collections::admitElementQuietly<T>(element); }
 
   ElementSequence* owningSequence;
 };
