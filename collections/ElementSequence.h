@@ -201,8 +201,9 @@ void ElementSequence<T>::recordInverseAdd(ModelElementImpl const* element) const
 }
 
 template <class T>
-void ElementSequence<T>::collectionAddElement(T const& element) {
-  if (!element) return;
+void ElementSequence<T>::collectionAddElement(T const& offered) {
+  if (!offered) return;
+  T const element = offered;  // the caller's handle may stand in the vector, which may grow
   this->checkCompatibleModel(element.get());
   if (m_unique && collectionContainsCheck(element)) return;
   typename Base::Operation operation(*this);
@@ -237,8 +238,9 @@ void ElementSequence<T>::setAtChecked(Position position, T const& element) {
 }
 
 template <class T>
-typename ElementSequence<T>::Position ElementSequence<T>::insertAtHelper(Position position, T const& element) {
-  if (!element) return endPosition();
+typename ElementSequence<T>::Position ElementSequence<T>::insertAtHelper(Position position, T const& offered) {
+  if (!offered) return endPosition();
+  T const element = offered;  // the caller's handle may stand in the vector, which may grow
   collections::checkIndexAtMost(position, this->m_elements.size(), "insertAtHelper");
   this->checkCompatibleModel(element.get());
   if (m_unique) {

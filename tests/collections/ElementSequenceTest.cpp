@@ -77,6 +77,16 @@ TEST_F(SequenceTest, DuplicateRulesOfAdd) {
   EXPECT_EQ(slotNames(*ports), (Lines{"p1", "proxy", "proxy"}));
 }
 
+TEST_F(SequenceTest, AnElementGivenFromOneOfTheSlotsSurvivesTheGrowth) {
+  Junction j = world.junction("j");
+  ends->collectionAddElement(Connectible(j));
+  ASSERT_EQ(ends->contents().capacity(), ends->size());
+  ends->collectionAddElement(ends->contents()[0]);
+  ends->insertAtHelper(0, ends->contents()[1]);
+  EXPECT_EQ(slotNames(*ends), (Lines{"j", "j", "j"}));
+  EXPECT_EQ(j->container(), b.get());
+}
+
 TEST_F(SequenceTest, DetachedSequenceSkipsTheShortcutAndNeverLinks) {
   PortSequence detached(nullptr, true, world.meta.blockPorts.get(), world.meta.portBlock.get());
   Port p1 = world.port("p1");
