@@ -244,19 +244,15 @@ class PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
   std::size_t findEqual(T const& item) const;
   bool holdsEqual(T const& item) const { return findEqual(item) != this->size(); }
 
-  // One change of the items by place: from `place` on, `removed` items give way to `inserted`.
+  // A change that leaves the items before `place` as they are.
   struct Splice {
     std::size_t place;
-    std::size_t removed;
-    std::size_t inserted;
   };
-  // The items that stand from `place` on in one version of a splice, and how many stand there in
-  // the other version (those that a restore takes out).
-  struct SpliceState : AbstractOwnedCollection::State {
-    SpliceState(std::size_t place, std::size_t replacing, std::vector<T> items)
-        : place(place), replacing(replacing), items(std::move(items)) {}
+  // The items from `place` to the end; restoring puts them in place of whatever stands there,
+  // so a state restores the same items whichever version of the tail it finds.
+  struct TailState : AbstractOwnedCollection::State {
+    TailState(std::size_t place, std::vector<T> items) : place(place), items(std::move(items)) {}
     std::size_t place;
-    std::size_t replacing;
     std::vector<T> items;
   };
   template <class Change>
@@ -423,38 +419,32 @@ std::size_t PrimitiveSequence<T>::findEqual(T const& item) const {
 template <class T>
 void PrimitiveSequence<T>::push_back(T const& item) {
   if (m_unique && holdsEqual(item)) return;
-  applySplice({this->size(), 0, 1}, [&] { this->m_values.push_back(item); });
+  applySplice({this->size()}, [&] { this->m_values.push_back(item); });
 }
 
 template <class T>
 typename PrimitiveSequence<T>::iterator PrimitiveSequence<T>::erase(iterator const& position) {
   std::size_t const place = position.place();
   if (position.sequence() != this || place >= this->size()) internal::raisePositionOutOfRange("erase", place, this->size());
-  applySplice({place, 1, 0}, [&] { this->m_values.erase(this->m_values.begin() + static_cast<std::ptrdiff_t>(place)); });
+  applySplice({place}, [&] { this->m_values.erase(this->m_values.begin() + static_cast<std::ptrdiff_t>(place)); });
   return iterator(this, place);
 }
 
 template <class T>
 std::unique_ptr<AbstractOwnedCollection::State> PrimitiveSequence<T>::saveState() const {
   if (m_splice == nullptr) return Base::saveState();
-  Splice const& splice = *m_splice;
-  std::size_t const standing = this->m_editApplied ? splice.inserted : splice.removed;
-  std::size_t const other = this->m_editApplied ? splice.removed : splice.inserted;
-  auto const first = this->m_values.begin() + static_cast<std::ptrdiff_t>(splice.place);
-  return std::make_unique<SpliceState>(splice.place, other,
-                                       std::vector<T>(first, first + static_cast<std::ptrdiff_t>(standing)));
+  std::size_t const place = std::min(m_splice->place, this->size());
+  return std::make_unique<TailState>(
+      place, std::vector<T>(this->m_values.begin() + static_cast<std::ptrdiff_t>(place), this->m_values.end()));
 }
 
 template <class T>
 void PrimitiveSequence<T>::restoreState(AbstractOwnedCollection::State const& state) {
-  auto const* splice = dynamic_cast<SpliceState const*>(&state);
-  if (splice == nullptr) return Base::restoreState(state);
-  if (m_splice != nullptr && !this->m_editApplied) return;  // the change under way was not made
+  auto const* tail = dynamic_cast<TailState const*>(&state);
+  if (tail == nullptr) return Base::restoreState(state);
   std::vector<T>& items = this->m_values;
-  std::size_t const place = std::min(splice->place, items.size());
-  std::size_t const end = std::min(place + splice->replacing, items.size());
-  items.erase(items.begin() + static_cast<std::ptrdiff_t>(place), items.begin() + static_cast<std::ptrdiff_t>(end));
-  items.insert(items.begin() + static_cast<std::ptrdiff_t>(place), splice->items.begin(), splice->items.end());
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(std::min(tail->place, items.size())), items.end());
+  items.insert(items.end(), tail->items.begin(), tail->items.end());
 }
 
 template <class T>
@@ -480,7 +470,7 @@ void PrimitiveSequence<T>::SequenceInterface::genericInsert(Value const& value, 
   T const item = Base::itemOf(value);
   internal::checkPosition("genericInsert", index, sequence.size(), true);
   if (sequence.m_unique && sequence.holdsEqual(item)) return;
-  sequence.applySplice({index, 0, 1}, [&] {
+  sequence.applySplice({index}, [&] {
     sequence.m_values.insert(sequence.m_values.begin() + static_cast<std::ptrdiff_t>(index), item);
   });
 }
@@ -491,7 +481,7 @@ void PrimitiveSequence<T>::SequenceInterface::genericReplace(Value const& value,
   T const item = Base::itemOf(value);
   internal::checkPosition("genericReplace", index, sequence.size(), false);
   if (sequence.m_unique && sequence.holdsEqual(item)) return;
-  sequence.applySplice({index, 1, 1}, [&] { sequence.m_values[index] = item; });
+  sequence.applySplice({index}, [&] { sequence.m_values[index] = item; });
 }
 
 template <class T>
