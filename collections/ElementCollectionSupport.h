@@ -55,6 +55,23 @@ template <class T>
                                                             qualifiedNameOf(T::metaClass())));
 }
 
+// The admission test of the generic interfaces. An offered element that is usable and of T's
+// class (or a subclass) gives a T handle to it; an unusable one gives an empty handle; a usable
+// element of another class raises "CannotAddIncompatibleTypes" before anything changes.
+template <class T>
+T admitElement(ModelElement const& element) {
+  if (!isUsable(element.get())) return T();
+  if (!conformsToElementClass<T>(element.get())) raiseIncompatibleElement<T>(*element);
+  return typedHandle<T>(element);
+}
+// The same test for the questions (contains, index of), answering with an empty handle instead
+// of raising.
+template <class T>
+T admitElementQuietly(ModelElement const& element) {
+  if (!isUsable(element.get()) || !conformsToElementClass<T>(element.get())) return T();
+  return typedHandle<T>(element);
+}
+
 // Index checks of the generic interfaces: an index from outside the library that names no slot
 // is refused before anything changes.
 inline void checkIndexBelow(unsigned long index, std::size_t size, char const* operation) {

@@ -16,18 +16,18 @@
 #include "elements/Style.h"
 #include "elements/TerminatorView.h"
 
-// X(qualified handle class, factory name), one row per element class.
-#define DRAVIK_VIEW_ELEMENT_COLLECTIONS(X)                                  \
-  X(dravik::lang::view::BlockView, createBlockViewCollection)              \
-  X(dravik::lang::view::Connectible, createConnectibleCollection)          \
-  X(dravik::lang::view::GraphView, createGraphViewCollection)              \
-  X(dravik::lang::view::JunctionView, createJunctionViewCollection)        \
-  X(dravik::lang::view::NetworkView, createNetworkViewCollection)          \
-  X(dravik::lang::view::PortView, createPortViewCollection)                \
-  X(dravik::lang::view::SegmentEndView, createSegmentEndViewCollection)    \
-  X(dravik::lang::view::SegmentView, createSegmentViewCollection)          \
-  X(dravik::lang::view::TerminatorView, createTerminatorViewCollection)    \
-  X(dravik::lang::view::style::Style, createStyleCollection)
+// X(namespace, handle class, factory name), one row per element class.
+#define DRAVIK_VIEW_ELEMENT_COLLECTIONS(X)                                            \
+  X(dravik::lang::view, BlockView, createBlockViewCollection)                        \
+  X(dravik::lang::view, Connectible, createConnectibleCollection)                    \
+  X(dravik::lang::view, GraphView, createGraphViewCollection)                        \
+  X(dravik::lang::view, JunctionView, createJunctionViewCollection)                  \
+  X(dravik::lang::view, NetworkView, createNetworkViewCollection)                    \
+  X(dravik::lang::view, PortView, createPortViewCollection)                          \
+  X(dravik::lang::view, SegmentEndView, createSegmentEndViewCollection)              \
+  X(dravik::lang::view, SegmentView, createSegmentViewCollection)                    \
+  X(dravik::lang::view, TerminatorView, createTerminatorViewCollection)              \
+  X(dravik::lang::view::style, Style, createStyleCollection)
 
 namespace vx::zero::collections {
 
@@ -43,27 +43,18 @@ AbstractOwnedCollection* createElementCollection(ModelElement const& owner, meta
 
 }  // namespace vx::zero::collections
 
-#define DRAVIK_VIEW_DECLARE_COLLECTIONS(T, factory)                                             \
-  extern template class vx::zero::TypedReferenceCollection<T, std::vector<T>>;                 \
-  extern template class vx::zero::ElementSequence<T>;                                          \
-  extern template class vx::zero::TypedReferenceCollection<T, vx::zero::ElementHashSet<T>>;    \
-  extern template class vx::zero::TypedReferenceCollectionWithProxies<T, vx::zero::ElementHashSet<T>>; \
-  extern template class vx::zero::UnorderedElementSet<T>;
+// The instances live in the library; the factories are declared in their classes' namespaces.
+#define DRAVIK_VIEW_DECLARE_COLLECTIONS(Namespace, Class, factory)                                           \
+  extern template class vx::zero::TypedReferenceCollection<Namespace::Class, std::vector<Namespace::Class>>; \
+  extern template class vx::zero::ElementSequence<Namespace::Class>;                                        \
+  extern template class vx::zero::TypedReferenceCollection<Namespace::Class,                                \
+                                                           vx::zero::ElementHashSet<Namespace::Class>>;     \
+  extern template class vx::zero::TypedReferenceCollectionWithProxies<Namespace::Class,                     \
+                                                                      vx::zero::ElementHashSet<Namespace::Class>>; \
+  extern template class vx::zero::UnorderedElementSet<Namespace::Class>;                                    \
+  namespace Namespace {                                                                                     \
+  vx::zero::AbstractOwnedCollection* factory(vx::zero::ModelElement const& owner,                           \
+                                             vx::zero::meta::Property const& property);                     \
+  }
 DRAVIK_VIEW_ELEMENT_COLLECTIONS(DRAVIK_VIEW_DECLARE_COLLECTIONS)
 #undef DRAVIK_VIEW_DECLARE_COLLECTIONS
-
-namespace dravik::lang::view {
-vx::zero::AbstractOwnedCollection* createBlockViewCollection(vx::zero::ModelElement const& owner, vx::zero::meta::Property const& property);
-vx::zero::AbstractOwnedCollection* createConnectibleCollection(vx::zero::ModelElement const& owner, vx::zero::meta::Property const& property);
-vx::zero::AbstractOwnedCollection* createGraphViewCollection(vx::zero::ModelElement const& owner, vx::zero::meta::Property const& property);
-vx::zero::AbstractOwnedCollection* createJunctionViewCollection(vx::zero::ModelElement const& owner, vx::zero::meta::Property const& property);
-vx::zero::AbstractOwnedCollection* createNetworkViewCollection(vx::zero::ModelElement const& owner, vx::zero::meta::Property const& property);
-vx::zero::AbstractOwnedCollection* createPortViewCollection(vx::zero::ModelElement const& owner, vx::zero::meta::Property const& property);
-vx::zero::AbstractOwnedCollection* createSegmentEndViewCollection(vx::zero::ModelElement const& owner, vx::zero::meta::Property const& property);
-vx::zero::AbstractOwnedCollection* createSegmentViewCollection(vx::zero::ModelElement const& owner, vx::zero::meta::Property const& property);
-vx::zero::AbstractOwnedCollection* createTerminatorViewCollection(vx::zero::ModelElement const& owner, vx::zero::meta::Property const& property);
-}  // namespace dravik::lang::view
-
-namespace dravik::lang::view::style {
-vx::zero::AbstractOwnedCollection* createStyleCollection(vx::zero::ModelElement const& owner, vx::zero::meta::Property const& property);
-}  // namespace dravik::lang::view::style

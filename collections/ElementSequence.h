@@ -185,18 +185,8 @@ class ElementSequence<T>::GenericSequence : public GenericSequenceInterface {
   }
 
  private:
-  // A T handle for a usable element of T's class; empty for an unusable one; raises
-  // "CannotAddIncompatibleTypes" for an element of another class.
-  T admit(ModelElement const& element) const {
-    if (!collections::isUsable(element.get())) return T();
-    if (!collections::conformsToElementClass<T>(element.get())) collections::raiseIncompatibleElement<T>(*element);
-    return collections::typedHandle<T>(element);
-  }
-  // The same test answering with an empty handle instead of raising.
-  T admitQuietly(ModelElement const& element) const {
-    if (!collections::isUsable(element.get()) || !collections::conformsToElementClass<T>(element.get())) return T();
-    return collections::typedHandle<T>(element);
-  }
+  static T admit(ModelElement const& element) { return collections::admitElement<T>(element); }
+  static T admitQuietly(ModelElement const& element) { return collections::admitElementQuietly<T>(element); }
 
   ElementSequence* owningSequence;
 };
@@ -211,8 +201,9 @@ void ElementSequence<T>::recordInverseAdd(ModelElementImpl const* element) const
 }
 
 template <class T>
-void ElementSequence<T>::collectionAddElement(T const& element) {
-  if (!element) return;
+void ElementSequence<T>::collectionAddElement(T const& offered) {
+  if (!offered) return;
+  T const element = offered;  // the caller's handle may stand in the vector, which may grow
   this->checkCompatibleModel(element.get());
   if (m_unique && collectionContainsCheck(element)) return;
   typename Base::Operation operation(*this);
@@ -247,8 +238,9 @@ void ElementSequence<T>::setAtChecked(Position position, T const& element) {
 }
 
 template <class T>
-typename ElementSequence<T>::Position ElementSequence<T>::insertAtHelper(Position position, T const& element) {
-  if (!element) return endPosition();
+typename ElementSequence<T>::Position ElementSequence<T>::insertAtHelper(Position position, T const& offered) {
+  if (!offered) return endPosition();
+  T const element = offered;  // the caller's handle may stand in the vector, which may grow
   collections::checkIndexAtMost(position, this->m_elements.size(), "insertAtHelper");
   this->checkCompatibleModel(element.get());
   if (m_unique) {
@@ -287,6 +279,11 @@ void ElementSequence<T>::basicSet(Position slot, ModelElement const& element) {
   operation.modifying();
   if (holdsProxy(slot)) resolveProxyInPlace(slot);
   T const outgoing = this->m_elements[slot];
+  // The slot's proxy stood for the new element itself: it is in place already.
+  if (outgoing.get() == incoming.get()) {
+    operation.commit();
+    return;
+  }
   ModelElementImpl* owner = this->getOwner();
   if (owner != nullptr) {
     if (meta::PropertyImpl* oppositeImpl = this->getOppositeProperty()) {

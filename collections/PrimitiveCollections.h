@@ -7,6 +7,7 @@
 // framework collection change (Operation, modifying(), change, commit()).
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -154,11 +155,30 @@ class PrimitiveCollection : public AbstractPrimitiveCollection {
   virtual void itemsReplaced() {}
 
   // Runs `change` as one collection change; a change that raises is rolled back by the Operation.
+  // The states saved for rollback and undo hold every item.
   template <class Change>
   void applyChange(Change&& change) {
     Operation operation(*this);
     operation.modifying();
     change();
+    operation.commit();
+  }
+
+  // The same for a change that `edit` describes: while it runs, `pending` names the edit, so
+  // that the derived class saves only what the change touches (one item for an append), and an
+  // append to N items does not copy all N for its rollback and undo.
+  template <class Edit, class Change>
+  void applyEdit(Edit const*& pending, Edit const& edit, Change&& change) {
+    struct Pending {
+      Edit const*& pending;
+      ~Pending() { pending = nullptr; }
+    } const scope{pending};
+    pending = &edit;
+    m_editApplied = false;
+    Operation operation(*this);
+    operation.modifying();
+    change();
+    m_editApplied = true;
     operation.commit();
   }
 
@@ -168,6 +188,8 @@ class PrimitiveCollection : public AbstractPrimitiveCollection {
   static Value boxItem(meta::Type type, T const& item);
 
   Container m_values;
+  // Whether the change under applyEdit has been made: a state saved now is the state after it.
+  bool m_editApplied = false;
 
  private:
   struct SavedItems : State {
@@ -222,8 +244,27 @@ class PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
   std::size_t findEqual(T const& item) const;
   bool holdsEqual(T const& item) const { return findEqual(item) != this->size(); }
 
+  // A change that leaves the items before `place` as they are.
+  struct Splice {
+    std::size_t place;
+  };
+  // The items from `place` to the end; restoring puts them in place of whatever stands there,
+  // so a state restores the same items whichever version of the tail it finds.
+  struct TailState : AbstractOwnedCollection::State {
+    TailState(std::size_t place, std::vector<T> items) : place(place), items(std::move(items)) {}
+    std::size_t place;
+    std::vector<T> items;
+  };
+  template <class Change>
+  void applySplice(Splice const& splice, Change&& change) {
+    this->applyEdit(m_splice, splice, std::forward<Change>(change));
+  }
+  std::unique_ptr<AbstractOwnedCollection::State> saveState() const override;
+  void restoreState(AbstractOwnedCollection::State const& state) override;
+
   std::unique_ptr<SequenceInterface> m_interface;  // created with the sequence, never replaced
   bool m_unique;
+  Splice const* m_splice = nullptr;  // the change under way, while applySplice runs
 };
 
 // Access by position to one sequence. Every position is tested against the sequence first.
@@ -268,8 +309,30 @@ class PrimitiveSetBase : public PrimitiveCollection<T, Container> {
  private:
   // The held item that ties with `item`, or end().
   typename Container::const_iterator findTie(T const& item) const;
+  void insertItem(T const& item);
+  void eraseItem(typename Container::const_iterator held);
+
+  // One change of the set: `item` goes in, goes out, or nothing changes.
+  enum class ItemChange { None, Insert, Erase };
+  struct ItemEdit {
+    ItemChange change;
+    T item;
+  };
+  // What restoring brings back: the item put in, taken out, or nothing.
+  struct ItemState : AbstractOwnedCollection::State {
+    ItemState(ItemChange change, T const& item) : change(change), item(item) {}
+    ItemChange change;
+    T item;
+  };
+  template <class Change>
+  void applyItemEdit(ItemEdit const& edit, Change&& change) {
+    this->applyEdit(m_edit, edit, std::forward<Change>(change));
+  }
+  std::unique_ptr<AbstractOwnedCollection::State> saveState() const override;
+  void restoreState(AbstractOwnedCollection::State const& state) override;
 
   std::size_t m_itemsWithUnorderedFields = 0;
+  ItemEdit const* m_edit = nullptr;  // the change under way, while applyItemEdit runs
 };
 
 // The unordered collection of T, kept in ascending operator< order. It has no generic interface.
@@ -356,15 +419,32 @@ std::size_t PrimitiveSequence<T>::findEqual(T const& item) const {
 template <class T>
 void PrimitiveSequence<T>::push_back(T const& item) {
   if (m_unique && holdsEqual(item)) return;
-  this->applyChange([&] { this->m_values.push_back(item); });
+  applySplice({this->size()}, [&] { this->m_values.push_back(item); });
 }
 
 template <class T>
 typename PrimitiveSequence<T>::iterator PrimitiveSequence<T>::erase(iterator const& position) {
   std::size_t const place = position.place();
   if (position.sequence() != this || place >= this->size()) internal::raisePositionOutOfRange("erase", place, this->size());
-  this->applyChange([&] { this->m_values.erase(this->m_values.begin() + static_cast<std::ptrdiff_t>(place)); });
+  applySplice({place}, [&] { this->m_values.erase(this->m_values.begin() + static_cast<std::ptrdiff_t>(place)); });
   return iterator(this, place);
+}
+
+template <class T>
+std::unique_ptr<AbstractOwnedCollection::State> PrimitiveSequence<T>::saveState() const {
+  if (m_splice == nullptr) return Base::saveState();
+  std::size_t const place = std::min(m_splice->place, this->size());
+  return std::make_unique<TailState>(
+      place, std::vector<T>(this->m_values.begin() + static_cast<std::ptrdiff_t>(place), this->m_values.end()));
+}
+
+template <class T>
+void PrimitiveSequence<T>::restoreState(AbstractOwnedCollection::State const& state) {
+  auto const* tail = dynamic_cast<TailState const*>(&state);
+  if (tail == nullptr) return Base::restoreState(state);
+  std::vector<T>& items = this->m_values;
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(std::min(tail->place, items.size())), items.end());
+  items.insert(items.end(), tail->items.begin(), tail->items.end());
 }
 
 template <class T>
@@ -390,8 +470,9 @@ void PrimitiveSequence<T>::SequenceInterface::genericInsert(Value const& value, 
   T const item = Base::itemOf(value);
   internal::checkPosition("genericInsert", index, sequence.size(), true);
   if (sequence.m_unique && sequence.holdsEqual(item)) return;
-  sequence.applyChange(
-      [&] { sequence.m_values.insert(sequence.m_values.begin() + static_cast<std::ptrdiff_t>(index), item); });
+  sequence.applySplice({index}, [&] {
+    sequence.m_values.insert(sequence.m_values.begin() + static_cast<std::ptrdiff_t>(index), item);
+  });
 }
 
 template <class T>
@@ -400,7 +481,7 @@ void PrimitiveSequence<T>::SequenceInterface::genericReplace(Value const& value,
   T const item = Base::itemOf(value);
   internal::checkPosition("genericReplace", index, sequence.size(), false);
   if (sequence.m_unique && sequence.holdsEqual(item)) return;
-  sequence.applyChange([&] { sequence.m_values[index] = item; });
+  sequence.applySplice({index}, [&] { sequence.m_values[index] = item; });
 }
 
 template <class T>
@@ -427,24 +508,56 @@ typename Container::const_iterator PrimitiveSetBase<T, Container>::findTie(T con
 }
 
 template <class T, class Container>
+void PrimitiveSetBase<T, Container>::insertItem(T const& item) {
+  this->m_values.insert(item);
+  if (internal::hasUnorderedField(item)) ++m_itemsWithUnorderedFields;
+}
+
+template <class T, class Container>
+void PrimitiveSetBase<T, Container>::eraseItem(typename Container::const_iterator held) {
+  bool const lastUnordered = internal::hasUnorderedField(*held) && --m_itemsWithUnorderedFields == 0;
+  this->m_values.erase(held);
+  // Items placed while a NaN item stood in the tree may sit out of their order; rebuilt from
+  // the items alone, the tree can be searched again.
+  if (lastUnordered) this->m_values = Container(this->m_values.begin(), this->m_values.end());
+}
+
+template <class T, class Container>
 void PrimitiveSetBase<T, Container>::genericAdd(Value const& value) {
   T const item = this->itemOf(value);
-  this->applyChange([&] {
-    if (findTie(item) != this->m_values.end()) return;
-    this->m_values.insert(item);
-    if (internal::hasUnorderedField(item)) ++m_itemsWithUnorderedFields;
+  bool const inserting = findTie(item) == this->m_values.end();
+  applyItemEdit({inserting ? ItemChange::Insert : ItemChange::None, item}, [&] {
+    if (inserting) insertItem(item);
   });
 }
 
 template <class T, class Container>
 void PrimitiveSetBase<T, Container>::genericRemove(Value const& value) {
   T const item = this->itemOf(value);
-  this->applyChange([&] {
-    auto const tie = findTie(item);
-    if (tie == this->m_values.end()) return;
-    if (internal::hasUnorderedField(*tie)) --m_itemsWithUnorderedFields;
-    this->m_values.erase(tie);
-  });
+  auto const tie = findTie(item);
+  if (tie == this->m_values.end()) return applyItemEdit({ItemChange::None, item}, [] {});
+  applyItemEdit({ItemChange::Erase, *tie}, [&] { eraseItem(tie); });
+}
+
+// Before the change a restore undoes it, after the change a restore makes it again.
+template <class T, class Container>
+std::unique_ptr<AbstractOwnedCollection::State> PrimitiveSetBase<T, Container>::saveState() const {
+  if (m_edit == nullptr) return PrimitiveCollection<T, Container>::saveState();
+  ItemChange change = m_edit->change;
+  if (!this->m_editApplied && change != ItemChange::None)
+    change = change == ItemChange::Insert ? ItemChange::Erase : ItemChange::Insert;
+  return std::make_unique<ItemState>(change, m_edit->item);
+}
+
+template <class T, class Container>
+void PrimitiveSetBase<T, Container>::restoreState(AbstractOwnedCollection::State const& state) {
+  auto const* saved = dynamic_cast<ItemState const*>(&state);
+  if (saved == nullptr) return PrimitiveCollection<T, Container>::restoreState(state);
+  if (m_edit != nullptr && !this->m_editApplied) return;  // the change under way was not made
+  // The set holds no two items that tie, so the item that ties with the saved one is that item.
+  auto const held = findTie(saved->item);
+  if (saved->change == ItemChange::Insert && held == this->m_values.end()) insertItem(saved->item);
+  if (saved->change == ItemChange::Erase && held != this->m_values.end()) eraseItem(held);
 }
 
 template <class T, class Container>

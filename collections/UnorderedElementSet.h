@@ -327,17 +327,12 @@ class UnorderedElementSet<T>::WrapperInterface : public GenericCollectionInterfa
   }
   void genericBasicClear() override { m_set->basicClear(); }
   bool genericContains(ModelElement const& element) const override {
-    if (!collections::isUsable(element.get()) || !collections::conformsToElementClass<T>(element.get())) return false;
-    T const typed = collections::typedHandle<T>(element);
+    T const typed = collections::admitElementQuietly<T>(element);
     return typed.get() && m_set->m_elements.count(typed) != 0;
   }
 
  private:
-  T admit(ModelElement const& element) const {
-    if (!collections::isUsable(element.get())) return T();
-    if (!collections::conformsToElementClass<T>(element.get())) collections::raiseIncompatibleElement<T>(*element);
-    return collections::typedHandle<T>(element);
-  }
+  static T admit(ModelElement const& element) { return collections::admitElement<T>(element); }
 
   UnorderedElementSet* m_set;
 };

@@ -77,6 +77,16 @@ TEST_F(SequenceTest, DuplicateRulesOfAdd) {
   EXPECT_EQ(slotNames(*ports), (Lines{"p1", "proxy", "proxy"}));
 }
 
+TEST_F(SequenceTest, AnElementGivenFromOneOfTheSlotsSurvivesTheGrowth) {
+  Junction j = world.junction("j");
+  ends->collectionAddElement(Connectible(j));
+  ASSERT_EQ(ends->contents().capacity(), ends->size());
+  ends->collectionAddElement(ends->contents()[0]);
+  ends->insertAtHelper(0, ends->contents()[1]);
+  EXPECT_EQ(slotNames(*ends), (Lines{"j", "j", "j"}));
+  EXPECT_EQ(j->container(), b.get());
+}
+
 TEST_F(SequenceTest, DetachedSequenceSkipsTheShortcutAndNeverLinks) {
   PortSequence detached(nullptr, true, world.meta.blockPorts.get(), world.meta.portBlock.get());
   Port p1 = world.port("p1");
@@ -173,6 +183,20 @@ TEST_F(SequenceTest, ReplacementChecksAndLinkOrder) {
   EXPECT_EQ(world.trace(), (Lines{"begin:SegmentEndViews(b)", "modifying:SegmentEndViews(b)",
                                   "link:setContainedByThis:SegmentEndViews(j3)", "container(j3,SegmentEndViews)",
                                   "uncontained(j2)", "commit:SegmentEndViews(b)"}));
+}
+
+TEST_F(SequenceTest, SettingTheElementItsSlotStandsForChangesNothing) {
+  // The slot holds a proxy of t; t, once loaded, names the owner already.
+  Port t = world.port("t"), proxy = world.port("proxy");
+  world.makeProxyFor(collections::untyped(proxy), collections::untyped(t));
+  t->inverseAdd(collections::untyped(b), world.meta.portBlock);
+  ports->basicAdd(collections::untyped(proxy));
+  world.record();
+  ports->basicSet(0, collections::untyped(t));
+  EXPECT_EQ(slotNames(*ports), Lines{"t"});
+  EXPECT_EQ(world.trace("note"), Lines{});
+  EXPECT_EQ(t->endValue(world.meta.portBlock), b.get());
+  EXPECT_EQ(t->container(), b.get());
 }
 
 TEST_F(SequenceTest, InsertionPositionsStayValidAcrossGrowth) {

@@ -303,6 +303,47 @@ TEST_F(PointSequence, RollbackAndUndoRestoreTheItems) {
   EXPECT_EQ(sequence->values(), (Points{{2, 2}}));
 }
 
+TEST_F(PointSequence, EachKindOfChangeIsUndoneAndRedoneOnItsOwn) {
+  auto sequence = makeSequence<Point2D>(false, {{1, 1}, {2, 2}, {3, 3}});
+  std::vector<std::pair<char const*, std::function<void()>>> const changes = {
+      {"push_back", [&] { sequence->push_back({4, 4}); }},
+      {"insert in the middle", [&] { interfaceOf(*sequence).genericInsert(box(Point2D{5, 5}), 1); }},
+      {"replace", [&] { interfaceOf(*sequence).genericReplace(box(Point2D{6, 6}), 2); }},
+      {"remove in the middle", [&] { interfaceOf(*sequence).genericRemoveAt(1); }},
+      {"erase the first", [&] { sequence->erase(sequence->begin()); }},
+      {"clear", [&] { sequence->clear(); }},
+  };
+  std::vector<Points> states{sequence->values()};
+  for (auto const& [name, change] : changes) {
+    Transaction transaction = model->beginTransaction(false);
+    change();
+    transaction.commit(boost::none);
+    states.push_back(sequence->values());
+  }
+  EXPECT_EQ(states[4], (Points{{1, 1}, {6, 6}, {3, 3}, {4, 4}}));
+  for (std::size_t step = changes.size(); step > 0; --step) {
+    model->undo();
+    EXPECT_EQ(sequence->values(), states[step - 1]) << "undo of " << changes[step - 1].first;
+  }
+  for (std::size_t step = 1; step <= changes.size(); ++step) {
+    model->redo();
+    EXPECT_EQ(sequence->values(), states[step]) << "redo of " << changes[step - 1].first;
+  }
+  // Several changes in one transaction, undone together.
+  {
+    Transaction transaction = model->beginTransaction(false);
+    for (int i = 0; i < 3; ++i) sequence->push_back({double(i), 0});
+    interfaceOf(*sequence).genericInsert(box(Point2D{9, 9}), 1);
+    sequence->erase(sequence->begin());
+    transaction.commit(boost::none);
+  }
+  EXPECT_EQ(sequence->values(), (Points{{9, 9}, {1, 0}, {2, 0}}));
+  model->undo();
+  EXPECT_TRUE(sequence->empty());
+  model->redo();
+  EXPECT_EQ(sequence->values(), (Points{{9, 9}, {1, 0}, {2, 0}}));
+}
+
 TEST_F(PointSequence, AChangeRefusedByTheFrameworkLeavesTheItems) {
   auto sequence = makeSequence<Point2D>(false, {{1, 1}});
   Model::Freezer freezer(model);

@@ -1,8 +1,12 @@
 // The primitive set: ascending order, one item per compareWith class (NaN fields tie), changes
 // announced even when nothing changes, refused boxes, no generic interface.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <string>
+#include <tuple>
 
 #include "tests/primitives/PrimitiveTestSupport.h"
 
@@ -73,6 +77,68 @@ TEST_F(PointSet, ATieIsFoundWhateverTheOrderTheItemsCameIn) {
     points->genericRemove(box(Point2D{3, 1}));
     EXPECT_EQ(items(), (std::vector<Point2D>{{0, 5}})) << "only the item that ties goes";
   }
+}
+
+TEST_F(PointSet, OrderIsSoundAgainOnceTheLastNaNItemLeaves) {
+  // (1, 0) and (0, 5) are placed beside (NaN, 1) by their second field, on either side of it,
+  // against their own order; once it leaves, they must be found and listed in their true order.
+  for (Point2D const& p : {Point2D{nan, 1}, Point2D{1, 0}, Point2D{0, 5}}) points->genericAdd(box(p));
+  ASSERT_EQ(points->size(), 3u);
+  points->genericRemove(box(Point2D{nan, 1}));
+  ASSERT_EQ(points->size(), 2u);
+  EXPECT_EQ(items(), (std::vector<Point2D>{{0, 5}, {1, 0}}));
+  points->genericAdd(box(Point2D{1, 0}));
+  points->genericAdd(box(Point2D{0, 5}));
+  EXPECT_EQ(points->size(), 2u) << "both are held already";
+  points->genericRemove(box(Point2D{1, 0}));
+  EXPECT_EQ(items(), (std::vector<Point2D>{{0, 5}}));
+}
+
+// The items sorted with NaN after every number, as text: the set's own order is only partial
+// while it holds a NaN item, and NaN compares unequal to itself.
+std::vector<std::string> inTotalOrder(std::vector<Point2D> points) {
+  auto key = [](Point2D const& p) { return std::tuple(std::isnan(p.X), std::isnan(p.X) ? 0 : p.X, p.Y); };
+  std::sort(points.begin(), points.end(), [&](Point2D const& a, Point2D const& b) { return key(a) < key(b); });
+  std::vector<std::string> text;
+  for (Point2D const& p : points) text.push_back(::testing::PrintToString(p));
+  return text;
+}
+
+TEST_F(PointSet, RollbackUndoAndRedoRestoreTheItems) {
+  points->genericAdd(box(Point2D{1, 1}));
+  {
+    Transaction rolledBack = model->beginTransaction(false);
+    points->genericAdd(box(Point2D{2, 2}));
+    points->genericRemove(box(Point2D{1, 1}));
+  }
+  EXPECT_EQ(items(), (std::vector<Point2D>{{1, 1}}));
+
+  // Each change on its own: an add, an add that ties, a removal of a NaN item, a clear.
+  std::vector<std::function<void()>> const changes = {
+      [&] { points->genericAdd(box(Point2D{nan, 5})); },
+      [&] { points->genericAdd(box(Point2D{3, 5})); },
+      [&] { points->genericAdd(box(Point2D{0, 7})); },
+      [&] { points->genericRemove(box(Point2D{4, 5})); },
+      [&] { points->genericRemove(box(Point2D{8, 8})); },
+      [&] { points->clear(); },
+  };
+  std::vector<std::vector<Point2D>> states{items()};
+  for (auto const& change : changes) {
+    Transaction transaction = model->beginTransaction(false);
+    change();
+    transaction.commit(boost::none);
+    states.push_back(items());
+  }
+  EXPECT_EQ(states[4], (std::vector<Point2D>{{0, 7}, {1, 1}}));
+  for (std::size_t step = changes.size(); step > 0; --step) {
+    model->undo();
+    EXPECT_EQ(inTotalOrder(items()), inTotalOrder(states[step - 1])) << "undo of change " << step;
+  }
+  for (std::size_t step = 1; step <= changes.size(); ++step) {
+    model->redo();
+    EXPECT_EQ(points->size(), states[step].size()) << "redo of change " << step;
+  }
+  EXPECT_TRUE(points->empty());
 }
 
 TEST_F(PointSet, BoxesOfAnotherTypeAreRefusedBeforeAnyChange) {
