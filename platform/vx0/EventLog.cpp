@@ -14,6 +14,7 @@ char const* toString(ModelEvent::Kind kind) noexcept {
     case K::Created: return "created";
     case K::Destroyed: return "destroyed";
     case K::Modifying: return "modifying";
+    case K::CollectionBegin: return "collection-begin";
     case K::CollectionModifying: return "collection-modifying";
     case K::CollectionCommit: return "collection-commit";
     case K::CollectionRollback: return "collection-rollback";

@@ -17,9 +17,10 @@ struct ModelEvent {
     Created,               // element accepted by the model
     Destroyed,             // element destroyed
     Modifying,             // element announced a change of property `index`
-    CollectionModifying,   // collection operation announced a change; detail = property name
-    CollectionCommit,      // collection operation committed
-    CollectionRollback,    // collection operation ended after modifying() without commit
+    CollectionBegin,       // collection operation opened; detail = property name
+    CollectionModifying,   // collection announced a change; detail = property name
+    CollectionCommit,      // collection operation committed (also one that announced nothing)
+    CollectionRollback,    // collection operation ended without commit
     Link,                  // container or opposite link set; detail names it
     Unlink,                // container or opposite link cleared
     DataSourceQuery,       // the model's data source was asked; detail names the query

@@ -126,6 +126,20 @@ class ModelImpl : public RefCounted {
   void acceptCreated(ModelElementImpl& element);
   void acceptDestroyed(ModelElementImpl& element);
 
+  // --- proxies (Proxies.cpp) --------------------------------------------------------------
+  // A proxy is a live element of a concrete class that stands for an element not loaded here,
+  // named by its ProxyId. Resolution finds the element: a target set with setProxyTarget, else,
+  // for a local id, the live element of this model whose UUID the id names.
+  void convertToProxy(ModelElementImpl& element, ProxyId id);
+  boost::optional<ProxyId> proxyIdOf(ModelElementImpl const& element) const;
+  // Fixes what `id` resolves to (any handle: empty, destroyed, another proxy, another model's).
+  void setProxyTarget(ProxyId const& id, ModelElement const& target);
+  // What the proxy stands for (the element itself when it is no proxy); may be null, dead or a
+  // proxy. resolveProxy may load, peekResolveProxy only looks; both are logged as data-source
+  // queries.
+  ModelElement resolveProxy(ModelElement const& proxy);
+  ModelElement peekResolveProxy(ModelElement const& proxy) const;
+
  protected:
   ~ModelImpl() override;
 
@@ -164,6 +178,11 @@ class ModelImpl : public RefCounted {
   EventLog m_log;
   mutable std::mutex m_indexMutex;
   std::unordered_map<std::u16string, ModelElementImpl*> m_qualifiedNames;
+  class ProxyTable;
+  struct ProxyTableDeleter {
+    void operator()(ProxyTable* table) const noexcept;
+  };
+  std::unique_ptr<ProxyTable, ProxyTableDeleter> m_proxies;
 };
 
 // Keeps a model editable while alive. Move-only; thaws nest; the last one destroyed freezes the

@@ -10,10 +10,12 @@
 #include "platform/vx0/ElementImpl.h"
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
+#include "platform/vx0/ProxyId.h"
 
 namespace vx::zero {
 
 class Model;
+class ReferenceCollection;
 
 class ModelElement : public CountedHandle<ModelElementImpl> {
  public:
@@ -26,6 +28,11 @@ class ModelElement : public CountedHandle<ModelElementImpl> {
 
   // The framework's own metaclass "ModelElement", superclass of the library's element classes.
   static meta::Class const& metaClass();
+
+  // Pass key of the collection constructors that only element implementations call.
+  struct CollectionPrivateTag {
+    explicit CollectionPrivateTag() = default;
+  };
 };
 
 // Base of every element implementation. Meta objects are elements of the registry's model too.
@@ -60,6 +67,55 @@ class ModelElementImpl : public ElementImpl {
   // Records an undoable change in the model's open transaction: `undo` restores the old state,
   // `redo` applies the change again. Outside a transaction the change is applied and not recorded.
   void recordChange(std::function<void()> undo, std::function<void()> redo);
+
+  // --- opposite ends, containment upkeep, reflection and proxies (ElementLinks.cpp) ----------
+
+  // Tags of reflective access, told apart by the identity of the tag object.
+  class ReflectionPrivateTag {
+   public:
+    static ReflectionPrivateTag const PUBLIC_ACCESS;
+    static ReflectionPrivateTag const IN_MEMORY_ONLY;    // load nothing from a data source
+    static ReflectionPrivateTag const NO_PROXY_RESOLVE;  // resolve no proxy while reading
+
+   private:
+    ReflectionPrivateTag() = default;
+  };
+
+  // The value of `property` (element classes override; the framework's own raises FrameworkError).
+  virtual Value getPropertyValue(meta::Property const& property, ReflectionPrivateTag const& tag) const;
+  // Set or clear this element's own end of the relation `property` towards `other`, without
+  // calling back. The element classes handle their properties; the framework's own raises
+  // FrameworkError for any property that reaches it.
+  virtual void inverseAdd(ModelElement const& other, meta::Property const& property);
+  virtual void inverseRemove(ModelElement const& other, meta::Property const& property);
+  // Enters this element into `element`'s end `opposite` through its inverseAdd; a null element
+  // is ignored. `fromSetter` tells that this element's own end is already set.
+  void _inverseAddThis(ModelElementImpl* element, meta::Property const& opposite, bool fromSetter);
+  // Whether `element`'s end `opposite` holds this element.
+  bool _inverseContainsThis(ModelElementImpl* element, meta::Property const& opposite) const;
+  // Makes this element the container of `element` through `property`. The element first leaves
+  // its former container's property through that container's inverseRemove (unless it is
+  // already contained here through the same property). A null element is ignored.
+  void _setContainedByThis(ModelElementImpl* element, meta::Property const& property);
+
+  // Hooks around creation and destruction; the framework's do nothing.
+  virtual void aboutToDestroy() {}
+  virtual void didCreate() {}
+
+  // The id a proxy stands for; none for an element that is not a proxy.
+  boost::optional<ProxyId> getProxyId() const;
+  // The id under which proxies of this element are known (a proxy's own id for a proxy). The
+  // flag is accepted for callers that ask for an id fit for storing; the ids do not depend on it.
+  ProxyId getPersistentProxyId(bool persistent) const;
+
+  // Changes of a collection without opposite or containment upkeep, for the inverse upkeep and
+  // undo of the element classes. A null collection is ignored; a null copy source stands for an
+  // empty collection.
+  static void _basicAdd(ReferenceCollection* collection, ModelElement const& element);
+  static void _basicRemove(ReferenceCollection* collection, ModelElement const& element);
+  static void _basicClear(ReferenceCollection* collection);
+  static void _basicCopyValues(ReferenceCollection* target, ReferenceCollection const* source);
+  static bool _basicContainsProxyTo(ReferenceCollection* collection, ModelElement const& target);
 
  protected:
   ~ModelElementImpl() override;

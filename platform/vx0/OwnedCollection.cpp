@@ -23,7 +23,20 @@ AbstractOwnedCollection::~AbstractOwnedCollection() = default;
 
 ModelImpl* AbstractOwnedCollection::getModelImpl() const noexcept { return m_owner ? m_owner->getModelImpl() : nullptr; }
 
-AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection) : m_collection(collection) {}
+void AbstractOwnedCollection::modifying() {
+  ModelImpl* model = getModelImpl();
+  if (!model) return;
+  model->ensureEditable("modify a collection");
+  if (model->getEventLog().enabled())
+    model->getEventLog().record(ModelEvent::Kind::CollectionModifying, m_owner->getUuid(), -1, collectionLabel(*this));
+}
+
+AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection) : m_collection(collection) {
+  ModelImpl* model = m_collection.getModelImpl();
+  if (model && model->getEventLog().enabled())
+    model->getEventLog().record(ModelEvent::Kind::CollectionBegin, m_collection.m_owner->getUuid(), -1,
+                                collectionLabel(m_collection));
+}
 
 void AbstractOwnedCollection::Operation::modifying() {
   if (m_modifying || m_done) return;
@@ -40,9 +53,14 @@ void AbstractOwnedCollection::Operation::modifying() {
 void AbstractOwnedCollection::Operation::commit() {
   if (m_done) return;
   m_done = true;
-  if (!m_modifying) return;  // nothing was announced, nothing to record
-  --m_collection.m_openOperations;
   ModelImpl* model = m_collection.getModelImpl();
+  if (!m_modifying) {  // nothing was announced, nothing to record for undo
+    if (model && model->getEventLog().enabled())
+      model->getEventLog().record(ModelEvent::Kind::CollectionCommit, m_collection.m_owner->getUuid(), -1,
+                                  collectionLabel(m_collection));
+    return;
+  }
+  --m_collection.m_openOperations;
   if (!model) return;
   if (model->isInTransaction() && m_before) {
     std::shared_ptr<State> before(std::move(m_before));
@@ -59,12 +77,14 @@ void AbstractOwnedCollection::Operation::commit() {
 }
 
 AbstractOwnedCollection::Operation::~Operation() {
-  if (!m_modifying || m_done) return;
-  --m_collection.m_openOperations;
-  try {
-    if (m_before) m_collection.restoreState(*m_before);
-  } catch (...) {
-    // Restoring runs on unwinding paths; a collection that cannot restore keeps its contents.
+  if (m_done) return;
+  if (m_modifying) {
+    --m_collection.m_openOperations;
+    try {
+      if (m_before) m_collection.restoreState(*m_before);
+    } catch (...) {
+      // Restoring runs on unwinding paths; a collection that cannot restore keeps its contents.
+    }
   }
   if (ModelImpl* model = m_collection.getModelImpl())
     model->getEventLog().record(ModelEvent::Kind::CollectionRollback, m_collection.m_owner->getUuid(), -1,

@@ -51,6 +51,9 @@ class AbstractOwnedCollection {
   meta::Property const& getCollectionProperty() const noexcept { return m_property; }
   // The owner's model, or null.
   ModelImpl* getModelImpl() const noexcept;
+  // Announces a coming change of the contents outside an Operation (a change that is neither
+  // bracketed nor recorded for undo by the collection itself). Raises when the model is frozen.
+  void modifying();
 
   virtual std::size_t size() const = 0;
 

@@ -1,0 +1,145 @@
+// Element collections as the framework sees them: the generic collection interfaces, the UUID
+// filter, and ReferenceCollection, the abstract base of every collection of element handles.
+//
+// ReferenceCollection's model check, containment test and proxy resolution are the framework's
+// (ReferenceCollection.cpp here); its virtual table, forwarding members and the link and unlink
+// steps belong to the element collections of the library (collections/ReferenceCollection.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <boost/uuid/uuid.hpp>
+
+#include "platform/vx0/Errors.h"
+#include "platform/vx0/Meta.h"
+#include "platform/vx0/ModelElement.h"
+#include "platform/vx0/OwnedCollection.h"
+
+namespace vx::zero {
+
+// An element of one model was offered to a collection whose owner lives in another model.
+class CrossModelReferenceError : public FrameworkError {
+ public:
+  using FrameworkError::FrameworkError;
+};
+
+// Untyped access to an element collection, for callers that do not know its element class.
+// The order of the virtual operations is fixed; GenericSequenceInterface appends its own.
+class GenericCollectionInterface {
+ public:
+  GenericCollectionInterface() = default;
+  GenericCollectionInterface(GenericCollectionInterface const&) = delete;
+  GenericCollectionInterface& operator=(GenericCollectionInterface const&) = delete;
+  virtual ~GenericCollectionInterface();
+
+  virtual unsigned long genericSize() const = 0;
+  virtual void genericAdd(ModelElement const& element) = 0;
+  // A collection without positions adds the element; the index is ignored.
+  virtual void genericEnsureAt(ModelElement const& element, unsigned long index) {
+    (void)index;
+    genericAdd(element);
+  }
+  virtual void genericRemove(ModelElement const& element) = 0;
+  virtual void genericClear() = 0;
+  virtual void genericBasicClear() = 0;
+  virtual bool genericContains(ModelElement const& element) const = 0;
+  virtual bool isSequenceInterface() const { return false; }
+  virtual bool isMapInterface() const { return false; }
+  virtual bool isMultimapInterface() const { return false; }
+};
+
+// Untyped access to an ordered element collection by position (indexes count from 0).
+class GenericSequenceInterface : public GenericCollectionInterface {
+ public:
+  bool isSequenceInterface() const override { return true; }
+  virtual ModelElement genericAt(unsigned long index) = 0;
+  virtual void genericInsert(ModelElement const& element, unsigned long index) = 0;
+  virtual void genericReplace(ModelElement const& element, unsigned long index) = 0;
+  virtual void genericRemoveAt(unsigned long index) = 0;
+  // The first position holding the element, or -1.
+  virtual std::int32_t genericIndexOf(ModelElement const& element) const = 0;
+};
+
+// A counting Bloom filter of element UUIDs: contains() false means certainly absent. A counter
+// that reaches its maximum stays there (removal no longer lowers it), so an overflow can only
+// make the filter less precise, never give a false "absent".
+class SaturatedBloomFilter {
+ public:
+  explicit SaturatedBloomFilter(std::size_t counters = 1024);
+  void add(boost::uuids::uuid const& uuid);
+  void remove(boost::uuids::uuid const& uuid);
+  bool contains(boost::uuids::uuid const& uuid) const;
+
+ private:
+  static constexpr int kProbes = 3;
+  std::size_t slot(boost::uuids::uuid const& uuid, int probe) const;
+  std::vector<std::uint8_t> m_counters;
+};
+
+class ReferenceCollection : public AbstractOwnedCollection {
+ public:
+  // `owner` may be null (a detached collection: undo snapshots); `property` gets a reference;
+  // `opposite` is borrowed (meta objects live for the process) and may be null.
+  ReferenceCollection(ModelElementImpl* owner, meta::PropertyImpl* property, meta::PropertyImpl* opposite);
+  // Deletes the generic interface; unlinks nothing.
+  ~ReferenceCollection() override;
+
+  // --- virtual operations, in their fixed order ---
+  virtual meta::Type getCollectionType() const = 0;
+  virtual bool empty() const = 0;
+  // Replaces the contents by a copy of `source`'s through basicCopyValues; a source that is not
+  // an element collection raises FrameworkError, and the contents stay.
+  virtual void copyContents(AbstractOwnedCollection const& source);
+  // Forward to the generic interface, which checks the element's class.
+  virtual void genericAdd(ModelElement const& element);
+  virtual void genericRemove(ModelElement const& element);
+  virtual std::vector<ModelElement> getAllValues() const = 0;
+  virtual std::vector<ModelElement> getAllValuesAndProxies() const;
+  // The owned generic interface (the same object for the collection's whole life).
+  virtual GenericCollectionInterface* getGenericInterface() const;
+  virtual void replaceProxy(ModelElement const& element, unsigned long index) = 0;
+  virtual void resolveAll() = 0;
+  virtual void resolveLocal() = 0;
+  virtual void basicAdd(ModelElement const& element) = 0;
+  virtual void basicAddWithProxy(ModelElement const& element);
+  virtual void basicRemove(ModelElement const& element) = 0;
+  virtual void basicClear() = 0;
+  virtual void basicCopyValues(ReferenceCollection const& source) = 0;
+  virtual bool basicContainsProxyTo(ModelElement const& target) = 0;
+
+  // --- framework services ---
+  // Returns when `element` may be referenced from the owner's model (always for a detached
+  // collection or a null element); raises CrossModelReferenceError otherwise.
+  void checkCompatibleModel(ModelElementImpl* element) const;
+  // Whether the collection property is a containment.
+  bool isComposite() const noexcept;
+  // What the proxy stands for, asked of the proxy's model (null for a null handle or a proxy
+  // without model). A result that is set, alive and not a proxy is the resolved element.
+  ModelElement resolveProxy(ModelElement const& proxy) const;
+  // The same question without loading anything.
+  ModelElement peekResolveProxy(ModelElement const& proxy) const;
+
+  meta::PropertyImpl* getOppositeProperty() const noexcept { return m_opposite; }
+
+ protected:
+  // Installs the generic interface (once, from the concrete class's constructor).
+  void setGenericInterface(std::unique_ptr<GenericCollectionInterface> genericInterface) noexcept;
+
+  // Link after `element` entered the collection: through the opposite end when there is one,
+  // else as contained by the owner when the property is a containment. A detached collection
+  // never links.
+  void linkElement(ModelElementImpl* element);
+  // Unlink while `element` leaves: the element's inverseRemove towards the owner when there is an
+  // opposite end, else its container is cleared when the property is a containment. A detached
+  // collection never unlinks (its elements belong to a live collection).
+  void unlinkElement(ModelElementImpl* element);
+  // Whether link or unlink has anything to do.
+  bool hasUpkeep() const noexcept { return getOwner() != nullptr && (m_opposite != nullptr || isComposite()); }
+
+ private:
+  meta::PropertyImpl* m_opposite;
+  GenericCollectionInterface* m_genericInterface = nullptr;
+};
+
+}  // namespace vx::zero
