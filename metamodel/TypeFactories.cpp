@@ -1,0 +1,48 @@
+// The factories registered per type of the metamodel: one row per class and datatype. This is the
+// one place where the element collections and the element builders are plugged into the build.
+#include "metamodel/TypeFactories.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace dravik::lang::view {
+namespace {
+
+struct TypeFactoryRow {
+  std::string_view qualifiedName;
+  TypeFactories factories;
+};
+
+// Null entries stand for factories that the collections (createXCollection) and element classes
+// (createXBuilder) have yet to provide; the framework then has none to call for that type.
+constexpr TypeFactoryRow kTypeFactories[] = {
+    {"dravik.lang.view.BlockView", {/* createBlockViewCollection */ nullptr, /* createBlockViewBuilder */ nullptr}},
+    {"dravik.lang.view.Connectible", {/* createConnectibleCollection */ nullptr, nullptr}},
+    {"dravik.lang.view.GraphView", {/* createGraphViewCollection */ nullptr, /* createGraphViewBuilder */ nullptr}},
+    {"dravik.lang.view.JunctionView",
+     {/* createJunctionViewCollection */ nullptr, /* createJunctionViewBuilder */ nullptr}},
+    {"dravik.lang.view.NetworkView",
+     {/* createNetworkViewCollection */ nullptr, /* createNetworkViewBuilder */ nullptr}},
+    {"dravik.lang.view.PortView", {/* createPortViewCollection */ nullptr, /* createPortViewBuilder */ nullptr}},
+    {"dravik.lang.view.SegmentEndView", {/* createSegmentEndViewCollection */ nullptr, nullptr}},
+    {"dravik.lang.view.SegmentView",
+     {/* createSegmentViewCollection */ nullptr, /* createSegmentViewBuilder */ nullptr}},
+    {"dravik.lang.view.TerminatorView",
+     {/* createTerminatorViewCollection */ nullptr, /* createTerminatorViewBuilder */ nullptr}},
+    {"dravik.lang.view.geometry.Point2D", {/* createPoint2DCollection */ nullptr, nullptr}},
+    {"dravik.lang.view.geometry.Rect2D", {/* createRect2DCollection */ nullptr, nullptr}},
+    {"dravik.lang.view.geometry.Size", {/* createSizeCollection */ nullptr, nullptr}},
+    {"dravik.lang.view.style.Color", {/* createColorCollection */ nullptr, nullptr}},
+    {"dravik.lang.view.style.Style", {/* createStyleCollection */ nullptr, /* createStyleBuilder */ nullptr}},
+};
+
+}  // namespace
+
+TypeFactories typeFactoriesOf(std::string_view qualifiedName) {
+  for (TypeFactoryRow const& row : kTypeFactories) {
+    if (row.qualifiedName == qualifiedName) return row.factories;
+  }
+  throw std::out_of_range("no factories for type " + std::string(qualifiedName));
+}
+
+}  // namespace dravik::lang::view

@@ -1,0 +1,175 @@
+// The package singleton's build: built once, in one transaction after the syntax package, leaving
+// the registry unlocked and frozen; a build that fails at any step leaves nothing registered and
+// the registry released, and the next request builds again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/metamodel/registry_helpers.h"
+
+namespace {
+
+using namespace metamodel_test;
+using vx::zero::ModelEvent;
+using vx::zero::testing::FailureInjection;
+
+// Objects created by one build: the root package, 5 packages, 10 classes, 4 datatypes and 35
+// properties.
+constexpr std::size_t kMetaObjectsPerBuild = 55;
+// AbstractMetaPackage create calls of one build (everything but the root package).
+constexpr int kCreateCallsPerBuild = 54;
+
+void expectEveryMemberAlive(View const& view) {
+#define EXPECT_MEMBER_ALIVE(handleType, name) \
+  EXPECT_TRUE(view.name && view.name->isAlive()) << #name;
+  DRAVIK_LANG_VIEW_META_MEMBERS(EXPECT_MEMBER_ALIVE)
+#undef EXPECT_MEMBER_ALIVE
+}
+
+std::size_t countRootsWithUri(std::u16string const& uri) {
+  auto roots = registry().getRootPackages();
+  return static_cast<std::size_t>(
+      std::count_if(roots.begin(), roots.end(), [&](meta::Package const& p) { return p->getUri() == uri; }));
+}
+
+TEST(MetamodelBuild, BuildsOnceInOneTransactionAfterTheSyntaxPackage) {
+  vx::zero::EventLog& log = registryModel()->getEventLog();
+  log.enable();
+
+  View* const view = View::getInstance();
+  EXPECT_EQ(View::getInstance(), view);
+  expectEveryMemberAlive(*view);
+  expectRegistryIdle();
+
+  // The root package: no name, the root URI, exactly the syntax package imported, registered.
+  EXPECT_EQ(view->package_root->getName(), u"");
+  EXPECT_EQ(view->package_root->getUri(), viewRootUri());
+  EXPECT_EQ(view->package_root->getImportedPackageURIs().values(), std::vector<std::u16string>{syntaxRootUri()});
+  EXPECT_EQ(registry().getRootPackage(viewRootUri()), view->package_root);
+  EXPECT_EQ(countRootsWithUri(viewRootUri()), 1u);
+
+  // The syntax package was created first; then one transaction created all of this package.
+  std::vector<ModelEvent> const& events = log.events();
+  auto createdAt = [&](boost::uuids::uuid const& uuid) {
+    return std::find_if(events.begin(), events.end(),
+                        [&](ModelEvent const& e) { return e.kind == ModelEvent::Kind::Created && e.element == uuid; });
+  };
+  auto const syntaxRootCreated = createdAt(dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance()
+                                               ->package_root->getUuid());
+  auto const viewRootCreated = createdAt(viewRootUuid());
+  ASSERT_NE(syntaxRootCreated, events.end());
+  ASSERT_NE(viewRootCreated, events.end());
+  EXPECT_LT(syntaxRootCreated, viewRootCreated);
+
+  auto const begin = std::find_if(std::make_reverse_iterator(viewRootCreated), events.rend(),
+                                  [](ModelEvent const& e) { return e.kind == ModelEvent::Kind::Begin; });
+  ASSERT_NE(begin, events.rend());
+  EXPECT_EQ(begin->index, 1) << "the build runs in an outermost transaction";
+  auto const commit = std::find_if(viewRootCreated, events.end(),
+                                   [](ModelEvent const& e) { return e.kind == ModelEvent::Kind::Commit; });
+  ASSERT_NE(commit, events.end());
+  EXPECT_EQ(commit->index, 1);
+  std::size_t createdInside = 0;
+  for (auto it = begin.base(); it != commit; ++it) {
+    EXPECT_NE(it->kind, ModelEvent::Kind::Begin) << it->toString();
+    EXPECT_NE(it->kind, ModelEvent::Kind::Rollback) << it->toString();
+    if (it->kind == ModelEvent::Kind::Created) ++createdInside;
+  }
+  EXPECT_EQ(createdInside, kMetaObjectsPerBuild);
+  // Nothing of this package was created after the build's commit.
+  EXPECT_EQ(std::count_if(commit, events.end(), [](ModelEvent const& e) { return e.kind == ModelEvent::Kind::Created; }),
+            0);
+}
+
+// A failure injected at one framework call of the build.
+struct InjectedFailure {
+  char const* name;
+  FailureInjection::Point point;
+  int nthCall;  // counted from the start of this package's build
+};
+
+std::ostream& operator<<(std::ostream& out, InjectedFailure const& f) { return out << f.name; }
+
+class FailedBuild : public testing::TestWithParam<InjectedFailure> {};
+
+TEST_P(FailedBuild, LeavesNothingBehindAndTheNextRequestBuildsAgain) {
+  InjectedFailure const failure = GetParam();
+  // The syntax package is built beforehand so that the counts start at this package's build.
+  dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance();
+  std::size_t const liveBefore = registryModel()->liveElementCount();
+  vx::zero::EventLog& log = registryModel()->getEventLog();
+  log.enable();
+
+  FailureInjection::reset();
+  FailureInjection::failOnNthCall(failure.point, failure.nthCall);
+  EXPECT_THROW(View::getInstance(), std::runtime_error);
+  FailureInjection::reset();
+
+  // The lock is released, the thaw ended, no transaction left open, nothing registered.
+  expectRegistryIdle();
+  EXPECT_FALSE(registry().getRootPackage(viewRootUri()));
+  if (failure.point != FailureInjection::Point::RegisterRootPackage) {
+    // The build transaction was rolled back: none of the metamodel's objects is alive.
+    EXPECT_EQ(registryModel()->liveElementCount(), liveBefore);
+    EXPECT_FALSE(registry().getType(u"dravik.lang.view.BlockView"));
+    EXPECT_EQ(log.lines(ModelEvent::Kind::Rollback), std::vector<std::string>{eventLine(ModelEvent::Kind::Rollback, {}, 1)});
+  }
+
+  // No singleton was left behind: the next request runs the whole build again.
+  View* const view = View::getInstance();
+  EXPECT_EQ(FailureInjection::callCount(FailureInjection::Point::MetaPackageCreate), kCreateCallsPerBuild);
+  expectEveryMemberAlive(*view);
+  expectRegistryIdle();
+  EXPECT_EQ(registry().getRootPackage(viewRootUri()), view->package_root);
+  EXPECT_EQ(countRootsWithUri(viewRootUri()), 1u);
+  EXPECT_EQ(registry().getType(u"dravik.lang.view.BlockView"), view->class_BlockView);
+  EXPECT_EQ(registryModel()->liveElementCount(), liveBefore + kMetaObjectsPerBuild);
+
+  // And it is built once.
+  EXPECT_EQ(View::getInstance(), view);
+  EXPECT_EQ(FailureInjection::callCount(FailureInjection::Point::MetaPackageCreate), kCreateCallsPerBuild);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachStep, FailedBuild,
+    testing::Values(
+        InjectedFailure{"FirstPackage", FailureInjection::Point::MetaPackageCreate, 1},
+        InjectedFailure{"PropertyOfTheViewStep", FailureInjection::Point::MetaPackageCreate, 20},
+        InjectedFailure{"LastProperty", FailureInjection::Point::MetaPackageCreate, kCreateCallsPerBuild},
+        InjectedFailure{"FifthTypeRegistration", FailureInjection::Point::RegisterType, 5},
+        InjectedFailure{"LastTypeNames", FailureInjection::Point::RegisterTypeNames, 14},
+        InjectedFailure{"ColorSerializer", FailureInjection::Point::RegisterDatatypeSerializer, 4},
+        // After the commit: the committed metamodel stays in the model and is removed as a stale
+        // root by the next build.
+        InjectedFailure{"RootRegistration", FailureInjection::Point::RegisterRootPackage, 1}),
+    [](testing::TestParamInfo<InjectedFailure> const& info) { return std::string(info.param.name); });
+
+TEST(MetamodelBuild, AReferencedTypeMissingFromTheRegistryFailsTheBuildUntilItIsBack) {
+  auto* syntax = dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance();
+  changeRegistryModel([&](vx::zero::Model const&) { syntax->class_Port->destroy(); }, /*undoable=*/true);
+  ASSERT_FALSE(registry().getType(u"dravik.lang.syntax.Port"));
+
+  try {
+    View::getInstance();
+    FAIL() << "the build must not succeed without dravik.lang.syntax.Port";
+  } catch (dravik::lang::view::MetamodelBuildError const& e) {
+    EXPECT_NE(std::string(e.what()).find("dravik.lang.syntax.Port"), std::string::npos) << e.what();
+  }
+  expectRegistryIdle();
+  EXPECT_FALSE(registry().getRootPackage(viewRootUri()));
+
+  {
+    std::scoped_lock<std::recursive_mutex> lock(registry().getMutex());
+    vx::zero::Model::Thawer thawer = registry().getFreezer().thaw();
+    registryModel()->undo();
+  }
+  ASSERT_EQ(registry().getType(u"dravik.lang.syntax.Port"), syntax->class_Port);
+
+  View* const view = View::getInstance();
+  EXPECT_EQ(view->property_PortView_Port->getType(), syntax->class_Port);
+  expectRegistryIdle();
+}
+
+}  // namespace

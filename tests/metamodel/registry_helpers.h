@@ -1,0 +1,64 @@
+// Helpers of the metamodel tests: the metamodel's URIs and root UUID as stored models know them,
+// and checks of the meta registry's state between builds (unlocked, frozen, no open transaction).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <boost/uuid/string_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "metamodel/MetaPackageDravik_lang_view.h"
+#include "platform/syntax/syntax.h"
+
+namespace metamodel_test {
+
+namespace meta = vx::zero::meta;
+using View = MetaPackageDravik_lang_view;
+
+inline std::u16string viewRootUri() { return meta::uriSchemaHost() + u"/vx0/dravik_lang_view/19700101"; }
+inline std::u16string syntaxRootUri() { return meta::uriSchemaHost() + u"/vx0/dravik_lang_syntax/19700101"; }
+inline boost::uuids::uuid viewRootUuid() {
+  return boost::uuids::string_generator()("35b9c87a-5d65-3f1a-a459-f84821263f52");
+}
+
+inline meta::MetaRegistry& registry() { return *meta::MetaRegistry::getInstance(); }
+inline vx::zero::Model const& registryModel() { return registry().getModel(); }
+
+// True when another thread can take the registry's lock right now.
+inline bool registryLockIsFree() {
+  return std::async(std::launch::async, [] {
+           std::unique_lock<std::recursive_mutex> lock(registry().getMutex(), std::try_to_lock);
+           return lock.owns_lock();
+         }).get();
+}
+
+// Between builds the registry is unlocked, its model frozen with no thaw alive and no
+// transaction open.
+inline void expectRegistryIdle() {
+  EXPECT_TRUE(registryLockIsFree());
+  EXPECT_TRUE(registryModel()->isFrozen());
+  EXPECT_EQ(registryModel()->thawerCount(), 0);
+  EXPECT_FALSE(registryModel()->isInTransaction());
+}
+
+// Runs `change` on the registry's model under its lock, thawed, in one committed transaction.
+// `undoable` puts the transaction on the model's undo stack.
+template <class Change>
+void changeRegistryModel(Change&& change, bool undoable = false) {
+  std::scoped_lock<std::recursive_mutex> lock(registry().getMutex());
+  vx::zero::Model::Thawer thawer = registry().getFreezer().thaw();
+  vx::zero::Transaction transaction = registryModel()->beginTransaction(!undoable);
+  change(registryModel());
+  transaction.commit(boost::none);
+}
+
+inline std::string eventLine(vx::zero::ModelEvent::Kind kind, boost::uuids::uuid const& element = {},
+                             long index = -1) {
+  return vx::zero::ModelEvent{kind, element, index, {}}.toString();
+}
+
+}  // namespace metamodel_test

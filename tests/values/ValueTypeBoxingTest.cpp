@@ -1,0 +1,156 @@
+// Boxes of the value types in the registered metamodel: the type and shape checks of single
+// values, optionals, sequences and sets, typed reads, and the extractors.
+#include "metamodel/values/ValueBoxing.h"
+
+#include "metamodel/MetaPackageDravik_lang_view.h"
+
+#include "ValueTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravik::lang::view;
+using value_tests::expectCannotCast;
+using vx::zero::Value;
+using vx::zero::ValueMeta;
+namespace meta = vx::zero::meta;
+
+namespace {
+
+class ValueTypeBoxes : public ::testing::Test {
+protected:
+    MetaPackageDravik_lang_view& package = *MetaPackageDravik_lang_view::getInstance();
+
+    // The datatypes with their qualified names, in the package's order.
+    struct NamedType {
+        meta::DataType const* dataType;
+        std::u16string name;
+    };
+    std::vector<NamedType> dataTypes() const
+    {
+        return {{&package.datatype_Point2D, u"dravik.lang.view.geometry.Point2D"},
+                {&package.datatype_Rect2D, u"dravik.lang.view.geometry.Rect2D"},
+                {&package.datatype_Size, u"dravik.lang.view.geometry.Size"},
+                {&package.datatype_Color, u"dravik.lang.view.style.Color"}};
+    }
+
+    static Value boxOf(meta::Type type, std::uint32_t kind, bool managed = true)
+    {
+        Value box{ValueMeta(std::move(type), kind)};
+        if (!managed)
+            box.setUnmanaged();
+        return box;
+    }
+
+    // Every check of value type T against boxes of each datatype and kind.
+    template <class T>
+    void checkShapes(meta::DataType const& own)
+    {
+        for (NamedType const& other : dataTypes()) {
+            bool const mine = *other.dataType == own;
+            SCOPED_TRACE(vx::zero::toUtf8(other.name));
+            auto const expect = [&](bool accepted, auto&& check) {
+                if (accepted)
+                    EXPECT_NO_THROW(check());
+                else
+                    expectCannotCast(check, other.name);
+            };
+            meta::Type const type = *other.dataType;
+            expect(mine, [&] { boxOf(type, ValueMeta::KIND_SINGLE).checkCompatible<T>(); });
+            expect(false, [&] { boxOf(type, ValueMeta::KIND_EMPTY).checkCompatible<T>(); });
+            expect(mine, [&] { boxOf(type, ValueMeta::KIND_EMPTY).checkCompatible<boost::optional<T>>(); });
+            expect(mine, [&] { boxOf(type, ValueMeta::KIND_SINGLE).checkCompatible<boost::optional<T>>(); });
+            expect(false, [&] { boxOf(type, ValueMeta::KIND_SEQUENCE, false).checkCompatible<boost::optional<T>>(); });
+            expect(mine, [&] { boxOf(type, ValueMeta::KIND_SEQUENCE, false).checkCompatible<std::vector<T>>(); });
+            expect(false, [&] { boxOf(type, ValueMeta::KIND_SEQUENCE, true).checkCompatible<std::vector<T>>(); });
+            expect(false, [&] { boxOf(type, ValueMeta::KIND_SET, false).checkCompatible<std::vector<T>>(); });
+            expect(mine, [&] { boxOf(type, ValueMeta::KIND_SET, false).checkCompatible<std::set<T>>(); });
+            expect(false, [&] { boxOf(type, ValueMeta::KIND_SET, true).checkCompatible<std::set<T>>(); });
+            expect(false, [&] { boxOf(type, ValueMeta::KIND_SEQUENCE, false).checkCompatible<std::set<T>>(); });
+        }
+        expectCannotCast([] { boxOf(meta::MetaRegistry::getInstance()->getRealType(), ValueMeta::KIND_SINGLE).checkCompatible<T>(); },
+                         u"Real");
+        expectCannotCast([] { Value().checkCompatible<std::vector<T>>(); }, u"");
+        // The registry's type is the package's datatype itself.
+        EXPECT_EQ(values::registryTypeOf<T>(), own);
+    }
+};
+
+}  // namespace
+
+TEST_F(ValueTypeBoxes, ChecksAcceptOnlyTheirOwnDatatypeInTheirOwnShape)
+{
+    checkShapes<geometry::Point2D>(package.datatype_Point2D);
+    checkShapes<geometry::Rect2D>(package.datatype_Rect2D);
+    checkShapes<geometry::Size>(package.datatype_Size);
+    checkShapes<style::Color>(package.datatype_Color);
+}
+
+TEST_F(ValueTypeBoxes, TypedReadsCopyThePayloadOrGiveZeros)
+{
+    geometry::Rect2D const r{{1, 2}, {3, 4}};
+    Value const box = values::makeSingleValue(package.datatype_Rect2D, r);
+    EXPECT_EQ(box.getValue<geometry::Rect2D>(), r);
+    EXPECT_EQ(boxOf(package.datatype_Point2D, ValueMeta::KIND_SINGLE).getValue<geometry::Point2D>(), (geometry::Point2D{0, 0}));
+    EXPECT_EQ(boxOf(package.datatype_Color, ValueMeta::KIND_SINGLE).getValue<style::Color>(), (style::Color{0, 0, 0, 0}));
+    expectCannotCast([&] { box.getValue<geometry::Size>(); }, u"dravik.lang.view.geometry.Rect2D");
+
+    using OptionalColor = boost::optional<style::Color>;
+    style::Color const red{1, 0, 0, 1};
+    EXPECT_TRUE(values::makeSingleValue(package.datatype_Color, red).getValue<OptionalColor>() == OptionalColor(red));
+    EXPECT_FALSE(boxOf(package.datatype_Color, ValueMeta::KIND_EMPTY).getValue<OptionalColor>());
+    EXPECT_FALSE(boxOf(package.datatype_Color, ValueMeta::KIND_SINGLE).getValue<OptionalColor>());
+    expectCannotCast([&] { boxOf(package.datatype_Color, ValueMeta::KIND_SEQUENCE).getValue<OptionalColor>(); },
+                     u"dravik.lang.view.style.Color");
+}
+
+TEST_F(ValueTypeBoxes, ExtractorsGiveOneSingleBoxPerElementInOrder)
+{
+    std::vector<geometry::Point2D> const points{{1, 1}, {0, 5}, {1, 1}};
+    Value const sequence = values::makeSequenceValue(package.datatype_Point2D, points);
+    std::vector<Value> const singles = sequence.extract();
+    ASSERT_EQ(singles.size(), 3u);
+    for (std::size_t i = 0; i < singles.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(singles[i].type, package.datatype_Point2D);
+        EXPECT_EQ(singles[i].kind, ValueMeta::KIND_SINGLE);
+        EXPECT_TRUE(singles[i].isManaged());
+        EXPECT_EQ(singles[i].extractor, nullptr);
+        EXPECT_EQ(singles[i].getValue<geometry::Point2D>(), points[i]);
+    }
+    EXPECT_NE(singles[0].payload, singles[2].payload);
+
+    Value const set = values::makeSetValue(package.datatype_Size, std::set<geometry::Size>{{3, 0}, {1, 9}});
+    std::vector<Value> const members = set.extract();
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].getValue<geometry::Size>(), (geometry::Size{1, 9}));
+    EXPECT_EQ(members[1].getValue<geometry::Size>(), (geometry::Size{3, 0}));
+
+    // A copy of a container box holds an equal copy of the container.
+    Value const copy = sequence;
+    EXPECT_NE(copy.payload, sequence.payload);
+    EXPECT_TRUE(copy.equals(sequence));
+    EXPECT_EQ(copy.hash(), sequence.hash());
+}
+
+TEST_F(ValueTypeBoxes, ExtractorsCheckTheirElementsAndTolerateNoPayload)
+{
+    // A container typed as another datatype than its elements' is refused element by element.
+    Value mistyped{ValueMeta(package.datatype_Size, ValueMeta::KIND_SEQUENCE)};
+    mistyped.setPayload(std::vector<geometry::Point2D>{{1, 2}});
+    mistyped.setUnmanaged();
+    mistyped.extractor = &Value::typeMapperBasedExtractor<std::vector<geometry::Point2D>>;
+    expectCannotCast([&] { mistyped.extract(); }, u"dravik.lang.view.geometry.Size");
+
+    // A container box without payload has no elements.
+    Value const hollow{ValueMeta(package.datatype_Color, ValueMeta::KIND_SET)};
+    EXPECT_TRUE(Value::typeMapperBasedExtractor<std::set<style::Color>>(hollow).empty());
+    EXPECT_TRUE(Value::typeMapperBasedExtractor<std::vector<style::Color>>(hollow).empty());
+}
+
+TEST_F(ValueTypeBoxes, BuildersDestroyWhatTheirCheckRefuses)
+{
+    expectCannotCast([&] { values::makeSingleValue(package.datatype_Size, geometry::Point2D{}); },
+                     u"dravik.lang.view.geometry.Size");
+    expectCannotCast([&] { values::makeSetValue(package.datatype_Point2D, std::set<style::Color>{{}}); },
+                     u"dravik.lang.view.geometry.Point2D");
+}
