@@ -21,6 +21,8 @@ class ModelElement : public CountedHandle<ModelElementImpl> {
  public:
   using Impl = ModelElementImpl;
   class Builder;
+  // Base of the query terms of an element class (platform/vx0/Query.h).
+  class Constrainables;
 
   using CountedHandle<ModelElementImpl>::CountedHandle;
   ModelElement(CountedHandle<ModelElementImpl> const& h) noexcept : CountedHandle<ModelElementImpl>(h) {}
