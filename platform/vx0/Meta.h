@@ -238,6 +238,9 @@ class PropertyImpl : public TypedElementImpl {
   bool isTransient() const noexcept { return m_isTransient; }
   void setIsQualificationUnique(bool unique);
   bool isQualificationUnique() const noexcept { return m_isQualificationUnique; }
+  // Set: the property refuses proxies of elements of another model (cross-model restriction).
+  void setRefusesCrossModelProxies(bool refuses) noexcept { m_refusesCrossModelProxies = refuses; }
+  bool refusesCrossModelProxies() const noexcept { return m_refusesCrossModelProxies; }
 
   void setDefaultValue(boost::optional<std::u16string> defaultValue);
   boost::optional<std::u16string> const& getDefaultValue() const noexcept { return m_defaultValue; }
@@ -263,6 +266,7 @@ class PropertyImpl : public TypedElementImpl {
   bool m_isSparse = false;
   bool m_isTransient = false;
   bool m_isQualificationUnique = false;
+  bool m_refusesCrossModelProxies = false;
   boost::optional<std::u16string> m_defaultValue;
   DefaultState m_defaultState = DefaultState::NeverSet;
   int m_index = NO_PROPERTY_INDEX;

@@ -1,0 +1,483 @@
+// The ordered element collection: TypedReferenceCollection over a vector of T (the vector base)
+// and ElementSequence<T> with its generic adaptor GenericSequence. One template for every element
+// class; the library instantiates it once per class (ElementCollections.cpp).
+//
+// Positions are indexes into the element vector (end = size()), so a position stays valid while
+// the vector grows. Slots may hold proxies; readers resolve them in place.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "collections/ElementCollectionSupport.h"
+#include "metamodel/values/ValueBoxing.h"
+
+namespace vx::zero {
+
+template <class T, class Container>
+class TypedReferenceCollection;
+
+// The vector base: the element vector, the collection type, emptiness, basic clear and copy.
+template <class T>
+class TypedReferenceCollection<T, std::vector<T>> : public ReferenceCollection {
+ public:
+  using ReferenceCollection::ReferenceCollection;
+
+  meta::Type getCollectionType() const override { return meta::Type(T::metaClass()); }
+  // Proxies count.
+  bool empty() const override { return m_elements.empty(); }
+  std::size_t size() const override { return m_elements.size(); }
+
+  // Announces the change and drops every element, without bracket and without unlink.
+  void basicClear() override {
+    modifying();
+    m_elements.clear();
+  }
+
+  // Replaces the contents by the source's (proxies as they stand) as one change, without link or
+  // unlink. The source must be an ordered collection of the same T; another one is refused before
+  // anything changes. Copying from itself keeps the contents.
+  void basicCopyValues(ReferenceCollection const& source) override {
+    auto const* same = dynamic_cast<TypedReferenceCollection const*>(&source);
+    if (same == nullptr) throw FrameworkError("basicCopyValues: the source is not an ordered collection of the same class");
+    std::vector<T> copy(same->m_elements);
+    Operation operation(*this);
+    operation.modifying();
+    m_elements.swap(copy);
+    operation.commit();
+  }
+
+  // The slots as they stand (proxies included), for inspection.
+  std::vector<T> const& slots() const noexcept { return m_elements; }
+
+ protected:
+  // Mutable: the const readers store resolved proxies in place.
+  mutable std::vector<T> m_elements;
+};
+
+template <class T>
+class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
+  using Base = TypedReferenceCollection<T, std::vector<T>>;
+
+ public:
+  using Position = std::size_t;
+  class GenericSequence;
+
+  // `owner` null makes a detached sequence (undo snapshots); `property` gets a reference;
+  // `opposite` is borrowed.
+  ElementSequence(ModelElementImpl* owner, bool unique, meta::PropertyImpl* property, meta::PropertyImpl* opposite)
+      : Base(owner, property, opposite), m_unique(unique) {
+    this->setGenericInterface(std::make_unique<GenericSequence>(this));
+  }
+  ~ElementSequence() override = default;
+
+  bool isUnique() const noexcept { return m_unique; }
+  SaturatedBloomFilter const* getFilter() const noexcept { return m_filter.get(); }
+  Position endPosition() const noexcept { return this->m_elements.size(); }
+
+  // --- adding and replacing ---
+
+  // Appends with full upkeep: nothing for an unusable element or a duplicate in a unique
+  // sequence; the model check raises before any change; append and link in one outer bracket.
+  void collectionAddElement(T const& element);
+  // Whether the element is held (never for a proxy). With a single-valued opposite end the
+  // element's own end answers (whether it names the owner), without looking at the slots.
+  bool collectionContainsCheck(T const& element) const;
+  // Replaces the element at a position, raising "CannotAddNonExistentObject" for an unusable
+  // element and "CannotAddSecondObject" for one a unique sequence already holds.
+  void setAtChecked(Position position, T const& element);
+  // Inserts before a position; returns where the element stands (end for an unusable element,
+  // the existing position for one a unique sequence already holds).
+  Position insertAtHelper(Position position, T const& element);
+
+  // --- virtual operations ---
+  std::vector<ModelElement> getAllValues() const override;
+  std::vector<ModelElement> getAllValuesAndProxies() const override;
+  void replaceProxy(ModelElement const& element, unsigned long index) override;
+  void resolveAll() override;
+  void resolveLocal() override;
+  void basicAdd(ModelElement const& element) override;
+  void basicRemove(ModelElement const& element) override;
+  bool basicContainsProxyTo(ModelElement const& target) override;
+  // Replaces the slot's element with upkeep: the new element is linked before the old one is
+  // unlinked; one change.
+  virtual void basicSet(Position slot, ModelElement const& element);
+
+  // --- reading, searching, removing ---
+  void resolveProxyInPlace(Position slot) const;
+  T resolvedAt(Position position) const;
+  T const& resolveAtIterator(Position position) const;
+  Position findResolved(Position first, Position last, T const& element) const;
+  void unlinkRange(Position first, Position last);
+  void eraseRange(Position first, Position last);
+  Position removeAtHelper(Position position);
+
+ private:
+  void checkPosition(Position position, char const* operation) const {
+    collections::checkIndexBelow(position, this->m_elements.size(), operation);
+  }
+  bool holdsProxy(Position slot) const { return this->m_elements[slot]->isProxy(); }
+  Position scanFor(ModelElementImpl const* element) const {
+    auto const& slots = this->m_elements;
+    for (Position i = 0; i < slots.size(); ++i)
+      if (slots[i].get() == element) return i;
+    return slots.size();
+  }
+  void recordInverseAdd(ModelElementImpl const* element) const;
+
+  bool m_unique;
+  std::unique_ptr<SaturatedBloomFilter> m_filter;
+};
+
+// The sequence's generic adaptor: admits only elements of T's class and hands each operation to
+// the sequence. Indexes are checked: one that names no slot raises std::out_of_range before
+// anything changes.
+template <class T>
+class ElementSequence<T>::GenericSequence : public GenericSequenceInterface {
+ public:
+  explicit GenericSequence(ElementSequence* sequence) noexcept : owningSequence(sequence) {}
+
+  unsigned long genericSize() const override { return owningSequence->size(); }
+  void genericAdd(ModelElement const& element) override {
+    if (T admitted = admit(element)) owningSequence->collectionAddElement(admitted);
+  }
+  void genericEnsureAt(ModelElement const& element, unsigned long index) override;
+  void genericRemove(ModelElement const& element) override {
+    T admitted = admit(element);
+    if (!admitted) return;
+    auto const position = owningSequence->findResolved(0, owningSequence->endPosition(), admitted);
+    if (position != owningSequence->endPosition()) owningSequence->removeAtHelper(position);
+  }
+  void genericClear() override { owningSequence->eraseRange(0, owningSequence->endPosition()); }
+  void genericBasicClear() override { owningSequence->basicClear(); }
+  bool genericContains(ModelElement const& element) const override {
+    T admitted = admitQuietly(element);
+    return admitted && owningSequence->collectionContainsCheck(admitted);
+  }
+  ModelElement genericAt(unsigned long index) override {
+    collections::checkIndexBelow(index, owningSequence->size(), "genericAt");
+    return collections::untyped(owningSequence->resolvedAt(index));
+  }
+  void genericInsert(ModelElement const& element, unsigned long index) override {
+    T admitted = admit(element);
+    if (!admitted) return;
+    collections::checkIndexAtMost(index, owningSequence->size(), "genericInsert");
+    owningSequence->insertAtHelper(index, admitted);
+  }
+  void genericReplace(ModelElement const& element, unsigned long index) override {
+    T admitted = admit(element);
+    if (!admitted) return;
+    collections::checkIndexBelow(index, owningSequence->size(), "genericReplace");
+    owningSequence->setAtChecked(index, admitted);
+  }
+  void genericRemoveAt(unsigned long index) override {
+    collections::checkIndexBelow(index, owningSequence->size(), "genericRemoveAt");
+    owningSequence->removeAtHelper(index);
+  }
+  std::int32_t genericIndexOf(ModelElement const& element) const override {
+    T admitted = admitQuietly(element);
+    if (!admitted) return -1;
+    auto const position = owningSequence->scanFor(admitted.get());
+    return position == owningSequence->endPosition() ? -1 : static_cast<std::int32_t>(position);
+  }
+
+ private:
+  // A T handle for a usable element of T's class; empty for an unusable one; raises
+  // "CannotAddIncompatibleTypes" for an element of another class.
+  T admit(ModelElement const& element) const {
+    if (!collections::isUsable(element.get())) return T();
+    if (!collections::conformsToElementClass<T>(element.get())) collections::raiseIncompatibleElement<T>(*element);
+    return collections::typedHandle<T>(element);
+  }
+  // The same test answering with an empty handle instead of raising.
+  T admitQuietly(ModelElement const& element) const {
+    if (!collections::isUsable(element.get()) || !collections::conformsToElementClass<T>(element.get())) return T();
+    return collections::typedHandle<T>(element);
+  }
+
+  ElementSequence* owningSequence;
+};
+
+// --- definitions -----------------------------------------------------------------------------
+
+template <class T>
+void ElementSequence<T>::recordInverseAdd(ModelElementImpl const* element) const {
+  if (EventLog* log = collections::recordingLog(this->getOwner()))
+    log->record(ModelEvent::Kind::Link, element->getUuid(), -1,
+                "inverseAdd:" + this->getOppositeProperty()->getNameNarrow());
+}
+
+template <class T>
+void ElementSequence<T>::collectionAddElement(T const& element) {
+  if (!element) return;
+  this->checkCompatibleModel(element.get());
+  if (m_unique && collectionContainsCheck(element)) return;
+  typename Base::Operation operation(*this);
+  this->basicAdd(collections::untyped(element));
+  this->linkElement(element.get());
+  operation.commit();
+}
+
+template <class T>
+bool ElementSequence<T>::collectionContainsCheck(T const& element) const {
+  if (!element || element->isProxy()) return false;
+  meta::PropertyImpl* opposite = this->getOppositeProperty();
+  // Without an owner nothing can name it: the shortcut would compare two nulls, so scan instead.
+  if (opposite != nullptr && opposite->getValueFlags() == VALUE_SINGLE && this->getOwner() != nullptr) {
+    Value const value =
+        element->getPropertyValue(meta::Property(opposite), ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS);
+    ModelElement const other = value.getValue<ModelElement>();
+    return other.get() == this->getOwner();
+  }
+  if (m_filter && !m_filter->contains(element->getUuid())) return false;
+  return scanFor(element.get()) != endPosition();
+}
+
+template <class T>
+void ElementSequence<T>::setAtChecked(Position position, T const& element) {
+  checkPosition(position, "setAtChecked");
+  if (holdsProxy(position)) resolveProxyInPlace(position);
+  if (this->m_elements[position].get() == element.get()) return;
+  if (!element) reportException(vx0::messages::CannotAddNonExistentObject());
+  if (m_unique && collectionContainsCheck(element)) reportException(vx0::messages::CannotAddSecondObject());
+  basicSet(position, collections::untyped(element));
+}
+
+template <class T>
+typename ElementSequence<T>::Position ElementSequence<T>::insertAtHelper(Position position, T const& element) {
+  if (!element) return endPosition();
+  collections::checkIndexAtMost(position, this->m_elements.size(), "insertAtHelper");
+  this->checkCompatibleModel(element.get());
+  if (m_unique) {
+    Position const existing = scanFor(element.get());
+    if (existing != endPosition()) return existing;
+  }
+  typename Base::Operation operation(*this);
+  operation.modifying();
+  this->m_elements.insert(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position), element);
+  this->linkElement(element.get());
+  if (m_filter && !element->isProxy()) m_filter->add(element->getUuid());
+  operation.commit();
+  return position;
+}
+
+template <class T>
+void ElementSequence<T>::basicAdd(ModelElement const& element) {
+  // A handle that holds nothing of T's kind would make a slot that every reader trips over.
+  T typed = collections::typedHandle<T>(element);
+  if (!typed.get()) return;
+  typename Base::Operation operation(*this);
+  operation.modifying();
+  this->m_elements.push_back(std::move(typed));
+  if (m_filter) m_filter->add(element->getUuid());
+  operation.commit();
+}
+
+template <class T>
+void ElementSequence<T>::basicSet(Position slot, ModelElement const& element) {
+  checkPosition(slot, "basicSet");
+  T incoming = collections::typedHandle<T>(element);
+  if (!incoming.get()) reportException(vx0::messages::CannotAddNonExistentObject());
+  if (this->m_elements[slot].get() == incoming.get()) return;  // linking and unlinking itself would cut it loose
+  this->checkCompatibleModel(incoming.get());
+  typename Base::Operation operation(*this);
+  operation.modifying();
+  if (holdsProxy(slot)) resolveProxyInPlace(slot);
+  T const outgoing = this->m_elements[slot];
+  ModelElementImpl* owner = this->getOwner();
+  if (owner != nullptr) {
+    if (meta::PropertyImpl* oppositeImpl = this->getOppositeProperty()) {
+      meta::Property const opposite(oppositeImpl);
+      ModelElement const ownerHandle(owner);
+      if (!incoming->isProxy()) {
+        recordInverseAdd(incoming.get());
+        incoming->inverseAdd(ownerHandle, opposite);
+      }
+      if (!outgoing->isProxy()) this->unlinkElement(outgoing.get());
+    } else if (this->isComposite()) {
+      owner->_setContainedByThis(incoming.get(), this->getCollectionProperty());
+      this->unlinkElement(outgoing.get());
+    }
+  }
+  if (m_filter) {
+    if (!outgoing->isProxy()) m_filter->remove(outgoing->getUuid());
+    if (!incoming->isProxy()) m_filter->add(incoming->getUuid());
+  }
+  // The upkeep may have moved slots; store where the old element now stands.
+  Position target = slot;
+  if (target >= this->m_elements.size() || this->m_elements[target].get() != outgoing.get())
+    target = scanFor(outgoing.get());
+  if (target != endPosition()) this->m_elements[target] = incoming;
+  operation.commit();
+}
+
+template <class T>
+void ElementSequence<T>::resolveProxyInPlace(Position slot) const {
+  T const proxy = this->m_elements[slot];
+  ModelElement const result = this->resolveProxy(collections::untyped(proxy));
+  // A result of another class would put an element of the wrong kind into a typed slot.
+  if (!collections::conformsToElementClass<T>(result.get())) return;
+  T resolved = collections::typedHandle<T>(result);
+  if (!resolved || resolved->isProxy()) return;
+  if (meta::PropertyImpl* opposite = this->getOppositeProperty(); opposite != nullptr && !this->isComposite()) {
+    ModelElementImpl* owner = this->getOwner();
+    if (owner == nullptr || !owner->_inverseContainsThis(resolved.get(), meta::Property(opposite))) return;
+  }
+  // Resolution may have loaded elements into this very sequence: store only into the same slot.
+  if (slot < this->m_elements.size() && this->m_elements[slot].get() == proxy.get())
+    this->m_elements[slot] = std::move(resolved);
+}
+
+template <class T>
+T ElementSequence<T>::resolvedAt(Position position) const {
+  return resolveAtIterator(position);
+}
+
+template <class T>
+T const& ElementSequence<T>::resolveAtIterator(Position position) const {
+  if (holdsProxy(position)) resolveProxyInPlace(position);
+  return this->m_elements[position];
+}
+
+template <class T>
+typename ElementSequence<T>::Position ElementSequence<T>::findResolved(Position first, Position last,
+                                                                      T const& element) const {
+  for (Position i = first; i < std::min(last, this->m_elements.size()); ++i)
+    if (resolveAtIterator(i).get() == element.get()) return i;
+  return last;
+}
+
+template <class T>
+std::vector<ModelElement> ElementSequence<T>::getAllValues() const {
+  std::vector<ModelElement> values;
+  values.reserve(this->m_elements.size());
+  for (Position i = 0; i < this->m_elements.size(); ++i) {
+    T const& held = resolveAtIterator(i);
+    if (!held->isProxy()) values.push_back(collections::untyped(held));
+  }
+  return values;
+}
+
+template <class T>
+std::vector<ModelElement> ElementSequence<T>::getAllValuesAndProxies() const {
+  std::vector<ModelElement> values;
+  values.reserve(this->m_elements.size());
+  for (T const& held : this->m_elements) values.push_back(collections::untyped(held));
+  return values;
+}
+
+template <class T>
+void ElementSequence<T>::replaceProxy(ModelElement const& element, unsigned long index) {
+  checkPosition(index, "replaceProxy");
+  // An element that is none of T's kind stays out; the slot keeps what it holds.
+  if (!collections::conformsToElementClass<T>(element.get())) return;
+  T replacement = collections::typedHandle<T>(element);
+  if (!replacement.get()) return;
+  this->m_elements[index] = replacement;
+  this->linkElement(replacement.get());
+}
+
+template <class T>
+void ElementSequence<T>::resolveAll() {
+  for (Position i = 0; i < this->m_elements.size(); ++i)
+    if (holdsProxy(i)) resolveProxyInPlace(i);
+}
+
+template <class T>
+void ElementSequence<T>::resolveLocal() {
+  for (Position i = 0; i < this->m_elements.size(); ++i) {
+    if (!holdsProxy(i)) continue;
+    // A proxy without id cannot be told local: it stays.
+    auto const id = this->m_elements[i]->getProxyId();
+    if (id && !id->isForeign()) resolveProxyInPlace(i);
+  }
+}
+
+template <class T>
+void ElementSequence<T>::basicRemove(ModelElement const& element) {
+  ModelElement const held(element);
+  Position const position = scanFor(held.get());
+  if (position == endPosition()) return;
+  typename Base::Operation operation(*this);
+  operation.modifying();
+  this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position));
+  if (m_filter) m_filter->remove(held->getUuid());
+  operation.commit();
+}
+
+template <class T>
+bool ElementSequence<T>::basicContainsProxyTo(ModelElement const& target) {
+  if (this->getOwner() == nullptr || !target) return false;
+  for (Position i = 0; i < this->m_elements.size(); ++i) {
+    if (!holdsProxy(i)) continue;
+    T const proxy = this->m_elements[i];
+    ModelElement const peeked = this->peekResolveProxy(collections::untyped(proxy));
+    if (!peeked || peeked->isProxy()) continue;
+    if (!collections::conformsToElementClass<T>(peeked.get())) continue;
+    if (peeked.get() != target.get()) continue;
+    T resolved = collections::typedHandle<T>(peeked);
+    if (!resolved.get()) continue;
+    if (i < this->m_elements.size() && this->m_elements[i].get() == proxy.get()) this->m_elements[i] = std::move(resolved);
+    return true;
+  }
+  return false;
+}
+
+template <class T>
+void ElementSequence<T>::unlinkRange(Position first, Position last) {
+  for (Position i = first; i < std::min(last, this->m_elements.size()); ++i) {
+    T const held = resolveAtIterator(i);
+    this->unlinkElement(held.get());
+    if (m_filter) m_filter->remove(held->getUuid());
+  }
+}
+
+template <class T>
+void ElementSequence<T>::eraseRange(Position first, Position last) {
+  collections::checkIndexAtMost(last, this->m_elements.size(), "eraseRange");
+  if (first > last) first = last;
+  typename Base::Operation operation(*this);
+  operation.modifying();
+  if (this->getOppositeProperty() != nullptr || this->isComposite() || m_filter) unlinkRange(first, last);
+  last = std::min(last, this->m_elements.size());
+  first = std::min(first, last);
+  this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(first),
+                         this->m_elements.begin() + static_cast<std::ptrdiff_t>(last));
+  operation.commit();
+}
+
+template <class T>
+typename ElementSequence<T>::Position ElementSequence<T>::removeAtHelper(Position position) {
+  checkPosition(position, "removeAtHelper");
+  typename Base::Operation operation(*this);
+  operation.modifying();
+  if (this->getOppositeProperty() != nullptr || this->isComposite()) this->unlinkElement(resolveAtIterator(position).get());
+  if (m_filter) m_filter->remove(resolveAtIterator(position)->getUuid());
+  if (position < this->m_elements.size())
+    this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position));
+  operation.commit();
+  return position;
+}
+
+template <class T>
+void ElementSequence<T>::GenericSequence::genericEnsureAt(ModelElement const& element, unsigned long index) {
+  T admitted = admit(element);
+  if (!admitted) return;
+  ElementSequence& sequence = *owningSequence;
+  collections::checkIndexAtMost(index, sequence.size(), "genericEnsureAt");
+  // A unique sequence that holds the element already swaps it with the slot at the index, which
+  // must then exist.
+  if (sequence.m_unique && index == sequence.size() && sequence.scanFor(admitted.get()) != sequence.endPosition())
+    collections::checkIndexBelow(index, sequence.size(), "genericEnsureAt");
+  Position const position = sequence.insertAtHelper(index, admitted);
+  if (position >= sequence.size() || index >= sequence.size()) return;
+  typename Base::Operation operation(sequence);
+  operation.modifying();
+  std::swap(sequence.m_elements[position], sequence.m_elements[index]);
+  operation.commit();
+}
+
+}  // namespace vx::zero
