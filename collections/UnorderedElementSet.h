@@ -143,6 +143,7 @@ class TypedReferenceCollectionWithProxies : public TypedReferenceCollection<T, S
   bool basicContainsProxyTo(ModelElement const& target) override {
     if (!m_proxies || m_proxies->empty() || !target) return false;
     for (auto const& [id, proxy] : snapshotProxies()) {
+      if (!stillPending(id, proxy)) continue;
       ModelElement const peeked = this->peekResolveProxy(collections::untyped(proxy));
       if (peeked.get() != target.get()) continue;
       if (!collections::conformsToElementClass<T>(peeked.get())) continue;
@@ -198,6 +199,11 @@ class TypedReferenceCollectionWithProxies : public TypedReferenceCollection<T, S
     if (m_proxies) entries.assign(m_proxies->begin(), m_proxies->end());
     return entries;
   }
+  bool stillPending(ProxyId const& id, T const& proxy) const {
+    if (!m_proxies) return false;
+    auto it = m_proxies->find(id);
+    return it != m_proxies->end() && it->second.get() == proxy.get();
+  }
   void erasePending(ProxyId const& id, T const& proxy) {
     if (!m_proxies) return;
     auto it = m_proxies->find(id);
@@ -209,7 +215,7 @@ class TypedReferenceCollectionWithProxies : public TypedReferenceCollection<T, S
   void forEachPendingProxy(Select visit, Accept accepted) {
     if (!m_proxies) return;
     for (auto const& [id, proxy] : snapshotProxies()) {
-      if (!visit(id, proxy)) continue;
+      if (!stillPending(id, proxy) || !visit(id, proxy)) continue;
       ModelElement const result = this->resolveProxy(collections::untyped(proxy));
       if (!collections::isUsable(result.get()) || result->isProxy()) continue;
       if (!collections::conformsToElementClass<T>(result.get())) continue;

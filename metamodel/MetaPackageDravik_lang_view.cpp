@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "metamodel/TypeFactories.h"
+#include "metamodel/values/DatatypeSerializers.h"
 #include "platform/syntax/MetaPackageDravik_lang_syntax.h"
 
 namespace {
@@ -88,34 +89,6 @@ std::unique_ptr<meta::DatatypeSerializer> makeSerializer() {
   return std::make_unique<Serializer>();
 }
 
-// ---- LOCAL STUB, until metamodel/values/DatatypeSerializers.h is merged ----------------------
-// Stands in for the four datatype serializers so that their registration runs in the build;
-// every operation raises. Removed once the real serializers are available.
-class PendingDatatypeSerializer final : public meta::DatatypeSerializer {
- public:
-  vx::zero::Value getPropertyValue(vx::zero::Value const&, meta::Property const&) override { pending(); }
-  vx::zero::Value setPropertyValue(vx::zero::Value const&, meta::Property const&, vx::zero::Value const&) override {
-    pending();
-  }
-  vx::zero::Value createEmptyOptionalValue() override { pending(); }
-  vx::zero::Value createDefaultValue() override { pending(); }
-  vx::zero::Value combineAsUnmanagedSequenceValue(meta::Type const&, std::vector<vx::zero::Value> const&) override {
-    pending();
-  }
-  vx::zero::Value combineAsUnmanagedSetValue(meta::Type const&, std::vector<vx::zero::Value> const&) override {
-    pending();
-  }
-
- private:
-  [[noreturn]] static void pending() { throw std::logic_error("datatype serializer not available yet"); }
-};
-namespace serializers_stub {
-using Point2DDatatypeSerializer = PendingDatatypeSerializer;
-using Rect2DDatatypeSerializer = PendingDatatypeSerializer;
-using SizeDatatypeSerializer = PendingDatatypeSerializer;
-using ColorDatatypeSerializer = PendingDatatypeSerializer;
-}  // namespace serializers_stub
-// ---- end of LOCAL STUB -------------------------------------------------------------------------
 
 // In creation and registration order.
 constexpr TypeRow kTypes[] = {
@@ -148,16 +121,16 @@ constexpr TypeRow kTypes[] = {
      "4c901b65-a404-3101-9489-d368fffd707e", cls(&Self::class_SegmentEndView), nullptr},
     {Step::geometry, dt(&Self::datatype_Point2D), u"Point2D", "dravik.lang.view.geometry.Point2D",
      "dravik::lang::view::geometry::Point2D", false, "95c2de75-bef2-3539-9e4b-1bcd7e92fe2c", {},
-     &makeSerializer<serializers_stub::Point2DDatatypeSerializer>},
+     &makeSerializer<dravik::lang::view::geometry::Point2DDatatypeSerializer>},
     {Step::geometry, dt(&Self::datatype_Rect2D), u"Rect2D", "dravik.lang.view.geometry.Rect2D",
      "dravik::lang::view::geometry::Rect2D", false, "730aa852-71e4-3a51-ac97-e4497498be95", {},
-     &makeSerializer<serializers_stub::Rect2DDatatypeSerializer>},
+     &makeSerializer<dravik::lang::view::geometry::Rect2DDatatypeSerializer>},
     {Step::geometry, dt(&Self::datatype_Size), u"Size", "dravik.lang.view.geometry.Size",
      "dravik::lang::view::geometry::Size", false, "bba7848e-4c55-3471-ac38-61b56c3030f7", {},
-     &makeSerializer<serializers_stub::SizeDatatypeSerializer>},
+     &makeSerializer<dravik::lang::view::geometry::SizeDatatypeSerializer>},
     {Step::style, dt(&Self::datatype_Color), u"Color", "dravik.lang.view.style.Color",
      "dravik::lang::view::style::Color", false, "0a3aa026-4083-3df3-be90-79b99dbc228c", {},
-     &makeSerializer<serializers_stub::ColorDatatypeSerializer>},
+     &makeSerializer<dravik::lang::view::style::ColorDatatypeSerializer>},
     {Step::style, cls(&Self::class_Style), u"Style", "dravik.lang.view.style.Style",
      "dravik::lang::view::style::Style", false, "cd9b47be-8c0d-33cc-8a2b-c8b5a18f5e3b",
      kModelElement, nullptr},
@@ -165,7 +138,6 @@ constexpr TypeRow kTypes[] = {
 
 // Property flags that are set to true where given (and never set otherwise).
 enum PropertyFlag : unsigned {
-  none = 0,
   C = 1u << 0,  // composite (containment)
   U = 1u << 1,  // unique
   S = 1u << 2,  // sparse
@@ -181,9 +153,9 @@ constexpr DefaultValue kNoDefault{};
 constexpr DefaultValue kEmptyDefault{true, nullptr};
 constexpr DefaultValue text(char16_t const* value) { return {true, value}; }
 
-constexpr auto kOptional = vx::zero::ValueFlags(0);  // single-valued and optional
-constexpr auto kSingle = vx::zero::ValueFlags(1);    // single-valued
-constexpr auto kMany = vx::zero::ValueFlags(2);      // many-valued, held in a collection
+constexpr auto kOptional = vx::zero::VALUE_SINGLE_OPTIONAL;  // 0: single-valued, may be absent
+constexpr auto kSingle = vx::zero::VALUE_SINGLE;              // 1: single-valued
+constexpr auto kMany = vx::zero::VALUE_MANY;                  // 2: many-valued, held in a collection
 
 constexpr char16_t kBoolean[] = u"Boolean";
 constexpr char16_t kReal[] = u"Real";
@@ -445,9 +417,10 @@ void MetaPackageDravik_lang_view::initialize() {
   // every thread then takes the guard before the lock, never the other way round.
   dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance();
 
-  // Declared in the order of their release, last first: the build transaction ends first, then
-  // the found element is released, the thaw ends (freezing the model), the model reference is
-  // released and the lock is unlocked.
+  // Released in reverse order of declaration, on success and on failure alike: the build
+  // transaction ends (rolling back when it was not committed), the found element is released,
+  // the thaw ends (freezing the model again), the model reference is released, the lock is
+  // unlocked.
   std::scoped_lock<std::recursive_mutex> lock(registry->getMutex());
   vx::zero::Model model = registry->getModel();
   vx::zero::Model::Thawer thawer = registry->getFreezer().thaw();

@@ -2,6 +2,8 @@
 // one place where the element collections and the element builders are plugged into the build.
 #include "metamodel/TypeFactories.h"
 
+#include "collections/ElementCollections.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -16,24 +18,24 @@ struct TypeFactoryRow {
 // Null entries stand for factories that the collections (createXCollection) and element classes
 // (createXBuilder) have yet to provide; the framework then has none to call for that type.
 constexpr TypeFactoryRow kTypeFactories[] = {
-    {"dravik.lang.view.BlockView", {/* createBlockViewCollection */ nullptr, /* createBlockViewBuilder */ nullptr}},
-    {"dravik.lang.view.Connectible", {/* createConnectibleCollection */ nullptr, nullptr}},
-    {"dravik.lang.view.GraphView", {/* createGraphViewCollection */ nullptr, /* createGraphViewBuilder */ nullptr}},
+    {"dravik.lang.view.BlockView", {&createBlockViewCollection, /* createBlockViewBuilder */ nullptr}},
+    {"dravik.lang.view.Connectible", {&createConnectibleCollection, nullptr}},
+    {"dravik.lang.view.GraphView", {&createGraphViewCollection, /* createGraphViewBuilder */ nullptr}},
     {"dravik.lang.view.JunctionView",
-     {/* createJunctionViewCollection */ nullptr, /* createJunctionViewBuilder */ nullptr}},
+     {&createJunctionViewCollection, /* createJunctionViewBuilder */ nullptr}},
     {"dravik.lang.view.NetworkView",
-     {/* createNetworkViewCollection */ nullptr, /* createNetworkViewBuilder */ nullptr}},
-    {"dravik.lang.view.PortView", {/* createPortViewCollection */ nullptr, /* createPortViewBuilder */ nullptr}},
-    {"dravik.lang.view.SegmentEndView", {/* createSegmentEndViewCollection */ nullptr, nullptr}},
+     {&createNetworkViewCollection, /* createNetworkViewBuilder */ nullptr}},
+    {"dravik.lang.view.PortView", {&createPortViewCollection, /* createPortViewBuilder */ nullptr}},
+    {"dravik.lang.view.SegmentEndView", {&createSegmentEndViewCollection, nullptr}},
     {"dravik.lang.view.SegmentView",
-     {/* createSegmentViewCollection */ nullptr, /* createSegmentViewBuilder */ nullptr}},
+     {&createSegmentViewCollection, /* createSegmentViewBuilder */ nullptr}},
     {"dravik.lang.view.TerminatorView",
-     {/* createTerminatorViewCollection */ nullptr, /* createTerminatorViewBuilder */ nullptr}},
+     {&createTerminatorViewCollection, /* createTerminatorViewBuilder */ nullptr}},
     {"dravik.lang.view.geometry.Point2D", {/* createPoint2DCollection */ nullptr, nullptr}},
     {"dravik.lang.view.geometry.Rect2D", {/* createRect2DCollection */ nullptr, nullptr}},
     {"dravik.lang.view.geometry.Size", {/* createSizeCollection */ nullptr, nullptr}},
     {"dravik.lang.view.style.Color", {/* createColorCollection */ nullptr, nullptr}},
-    {"dravik.lang.view.style.Style", {/* createStyleCollection */ nullptr, /* createStyleBuilder */ nullptr}},
+    {"dravik.lang.view.style.Style", {&style::createStyleCollection, /* createStyleBuilder */ nullptr}},
 };
 
 }  // namespace

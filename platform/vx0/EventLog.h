@@ -17,7 +17,7 @@ struct ModelEvent {
     Created,               // element accepted by the model
     Destroyed,             // element destroyed
     Modifying,             // element announced a change of property `index`
-    CollectionBegin,       // collection operation opened; detail = property name
+    CollectionBegin,       // collection operation opened (with enableBrackets); detail = property name
     CollectionModifying,   // collection announced a change; detail = property name
     CollectionCommit,      // collection operation committed (also one that announced nothing)
     CollectionRollback,    // collection operation ended without commit
@@ -43,6 +43,10 @@ class EventLog {
  public:
   bool enabled() const noexcept { return m_enabled; }
   void enable(bool on = true) noexcept { m_enabled = on; }
+  // Also record the brackets of collection operations that announce nothing: their begin, and
+  // their commit or end without commit (off by default; announced operations are always logged).
+  void enableBrackets(bool on = true) noexcept { m_brackets = on; }
+  bool bracketsEnabled() const noexcept { return m_enabled && m_brackets; }
   void clear() { m_events.clear(); }
   std::vector<ModelEvent> const& events() const noexcept { return m_events; }
   // The events rendered with ModelEvent::toString, in order.
@@ -57,6 +61,7 @@ class EventLog {
 
  private:
   bool m_enabled = false;
+  bool m_brackets = false;
   std::vector<ModelEvent> m_events;
 };
 

@@ -33,7 +33,7 @@ void AbstractOwnedCollection::modifying() {
 
 AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection) : m_collection(collection) {
   ModelImpl* model = m_collection.getModelImpl();
-  if (model && model->getEventLog().enabled())
+  if (model && model->getEventLog().bracketsEnabled())
     model->getEventLog().record(ModelEvent::Kind::CollectionBegin, m_collection.m_owner->getUuid(), -1,
                                 collectionLabel(m_collection));
 }
@@ -55,7 +55,7 @@ void AbstractOwnedCollection::Operation::commit() {
   m_done = true;
   ModelImpl* model = m_collection.getModelImpl();
   if (!m_modifying) {  // nothing was announced, nothing to record for undo
-    if (model && model->getEventLog().enabled())
+    if (model && model->getEventLog().bracketsEnabled())
       model->getEventLog().record(ModelEvent::Kind::CollectionCommit, m_collection.m_owner->getUuid(), -1,
                                   collectionLabel(m_collection));
     return;
@@ -86,7 +86,8 @@ AbstractOwnedCollection::Operation::~Operation() {
       // Restoring runs on unwinding paths; a collection that cannot restore keeps its contents.
     }
   }
-  if (ModelImpl* model = m_collection.getModelImpl())
+  ModelImpl* model = m_collection.getModelImpl();
+  if (model && (m_modifying || model->getEventLog().bracketsEnabled()))
     model->getEventLog().record(ModelEvent::Kind::CollectionRollback, m_collection.m_owner->getUuid(), -1,
                                 collectionLabel(m_collection));
 }

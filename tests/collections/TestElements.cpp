@@ -173,6 +173,7 @@ void TestWorld::resolveProxyTo(ModelElement const& proxy, ModelElement const& ta
 void TestWorld::record() {
   model->getEventLog().clear();
   model->getEventLog().enable(true);
+  model->getEventLog().enableBrackets(true);
 }
 
 std::string TestWorld::nameOf(boost::uuids::uuid const& uuid) const {

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <latch>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,6 +174,34 @@ TEST(MetamodelBuild, AReferencedTypeMissingFromTheRegistryFailsTheBuildUntilItIs
 
   View* const view = View::getInstance();
   EXPECT_EQ(view->property_PortView_Port->getType(), syntax->class_Port);
+  expectRegistryIdle();
+}
+
+TEST(MetamodelBuild, RacingRequestsOfBothPackagesBuildEachOnceWithoutDeadlock) {
+  // Half the threads ask for the syntax package, half for this one, all at once. The syntax
+  // package takes the registry lock under its own guard; this build must never wait for that
+  // guard while holding the lock.
+  constexpr int kThreads = 8;
+  std::latch start(kThreads);
+  std::vector<std::future<void const*>> results;
+  for (int i = 0; i < kThreads; ++i) {
+    results.push_back(std::async(std::launch::async, [&start, i]() -> void const* {
+      start.arrive_and_wait();
+      if (i % 2 == 0) return dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance();
+      return View::getInstance();
+    }));
+  }
+  for (auto& result : results) {
+    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "the package builds deadlocked";
+      std::_Exit(1);  // the blocked threads cannot be joined
+    }
+  }
+  std::set<void const*> views, syntaxes;
+  for (int i = 0; i < kThreads; ++i) (i % 2 == 0 ? syntaxes : views).insert(results[i].get());
+  EXPECT_EQ(views, std::set<void const*>{View::getInstance()});
+  EXPECT_EQ(syntaxes.size(), 1u);
+  EXPECT_EQ(countRootsWithUri(viewRootUri()), 1u);
   expectRegistryIdle();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "metamodel/values/DatatypeSerializers.h"
 #include "tests/metamodel/registry_helpers.h"
 
 namespace {
@@ -342,6 +343,16 @@ TEST_F(RegisteredContents, PropertiesHaveTheirFlagsDefaultsIndexesTypesAndOpposi
       EXPECT_FALSE(property->getOpposite());
     }
   }
+}
+
+TEST_F(RegisteredContents, EachDatatypeHasASerializerOfItsOwnClass) {
+  namespace view_ns = dravik::lang::view;
+  auto* serializers = meta::PropertySerializerRegistry::getInstance();
+  auto serializerOf = [&](meta::DataType const& dataType) { return serializers->getDatatypeSerializer(dataType); };
+  EXPECT_TRUE(dynamic_cast<view_ns::geometry::Point2DDatatypeSerializer*>(serializerOf(view->datatype_Point2D)));
+  EXPECT_TRUE(dynamic_cast<view_ns::geometry::Rect2DDatatypeSerializer*>(serializerOf(view->datatype_Rect2D)));
+  EXPECT_TRUE(dynamic_cast<view_ns::geometry::SizeDatatypeSerializer*>(serializerOf(view->datatype_Size)));
+  EXPECT_TRUE(dynamic_cast<view_ns::style::ColorDatatypeSerializer*>(serializerOf(view->datatype_Color)));
 }
 
 TEST_F(RegisteredContents, PrimitiveFieldTypesAreTheFrameworksOwn) {

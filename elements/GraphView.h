@@ -1,0 +1,27 @@
+// The element class GraphView: its handle and its implementation, which derives from
+// the framework's element base implementation.
+#pragma once
+
+#include "elements/ElementHandle.h"
+
+namespace dravik::lang::view {
+
+class GraphViewImpl;
+
+class GraphView : public ElementHandle<GraphViewImpl> {
+ public:
+  using Impl = GraphViewImpl;
+  using ElementHandle::ElementHandle;
+
+  // The package singleton's class_GraphView.
+  static vx::zero::meta::Class const& metaClass();
+};
+
+class GraphViewImpl : public vx::zero::ModelElement::Impl {
+ public:
+  GraphViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+
+  vx::zero::meta::Class const& getMetaClass() const override;
+};
+
+}  // namespace dravik::lang::view

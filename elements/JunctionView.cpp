@@ -1,0 +1,10 @@
+// The element class JunctionView: the parts every element class shares.
+#include "elements/JunctionView.h"
+
+#include "elements/ElementClass.h"
+
+namespace dravik::lang::view {
+
+DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(JunctionView, SegmentEndViewImpl, class_JunctionView)
+
+}  // namespace dravik::lang::view

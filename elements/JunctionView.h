@@ -1,0 +1,27 @@
+// The element class JunctionView: its handle and its implementation, which derives from
+// SegmentEndView's implementation.
+#pragma once
+
+#include "elements/SegmentEndView.h"
+
+namespace dravik::lang::view {
+
+class JunctionViewImpl;
+
+class JunctionView : public ElementHandle<JunctionViewImpl> {
+ public:
+  using Impl = JunctionViewImpl;
+  using ElementHandle::ElementHandle;
+
+  // The package singleton's class_JunctionView.
+  static vx::zero::meta::Class const& metaClass();
+};
+
+class JunctionViewImpl : public SegmentEndViewImpl {
+ public:
+  JunctionViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+
+  vx::zero::meta::Class const& getMetaClass() const override;
+};
+
+}  // namespace dravik::lang::view

@@ -1,0 +1,10 @@
+// The element class NetworkView: the parts every element class shares.
+#include "elements/NetworkView.h"
+
+#include "elements/ElementClass.h"
+
+namespace dravik::lang::view {
+
+DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(NetworkView, vx::zero::ModelElement::Impl, class_NetworkView)
+
+}  // namespace dravik::lang::view

@@ -1,0 +1,27 @@
+// The element class NetworkView: its handle and its implementation, which derives from
+// the framework's element base implementation.
+#pragma once
+
+#include "elements/ElementHandle.h"
+
+namespace dravik::lang::view {
+
+class NetworkViewImpl;
+
+class NetworkView : public ElementHandle<NetworkViewImpl> {
+ public:
+  using Impl = NetworkViewImpl;
+  using ElementHandle::ElementHandle;
+
+  // The package singleton's class_NetworkView.
+  static vx::zero::meta::Class const& metaClass();
+};
+
+class NetworkViewImpl : public vx::zero::ModelElement::Impl {
+ public:
+  NetworkViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+
+  vx::zero::meta::Class const& getMetaClass() const override;
+};
+
+}  // namespace dravik::lang::view

@@ -1,0 +1,27 @@
+// The element class SegmentView: its handle and its implementation, which derives from
+// the framework's element base implementation.
+#pragma once
+
+#include "elements/ElementHandle.h"
+
+namespace dravik::lang::view {
+
+class SegmentViewImpl;
+
+class SegmentView : public ElementHandle<SegmentViewImpl> {
+ public:
+  using Impl = SegmentViewImpl;
+  using ElementHandle::ElementHandle;
+
+  // The package singleton's class_SegmentView.
+  static vx::zero::meta::Class const& metaClass();
+};
+
+class SegmentViewImpl : public vx::zero::ModelElement::Impl {
+ public:
+  SegmentViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+
+  vx::zero::meta::Class const& getMetaClass() const override;
+};
+
+}  // namespace dravik::lang::view

@@ -1,0 +1,27 @@
+// The element class TerminatorView: its handle and its implementation, which derives from
+// SegmentEndView's implementation.
+#pragma once
+
+#include "elements/SegmentEndView.h"
+
+namespace dravik::lang::view {
+
+class TerminatorViewImpl;
+
+class TerminatorView : public ElementHandle<TerminatorViewImpl> {
+ public:
+  using Impl = TerminatorViewImpl;
+  using ElementHandle::ElementHandle;
+
+  // The package singleton's class_TerminatorView.
+  static vx::zero::meta::Class const& metaClass();
+};
+
+class TerminatorViewImpl : public SegmentEndViewImpl {
+ public:
+  TerminatorViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+
+  vx::zero::meta::Class const& getMetaClass() const override;
+};
+
+}  // namespace dravik::lang::view
