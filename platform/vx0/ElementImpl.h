@@ -16,6 +16,15 @@ class ElementImpl : public RefCounted {
   // Index value of a container link that has no position.
   static constexpr unsigned long NO_INDEX = static_cast<unsigned long>(-1);
 
+  // Process-wide invalidation hook: element classes with collections call it once per collection
+  // (null for a collection not created yet) from invalidate(). Unset by default; callers read it
+  // afresh before each call. Set it only while no other thread invalidates elements.
+  using InvalidationCallback = void (*)(ModelElementImpl* element, AbstractOwnedCollection* collection);
+  static inline InvalidationCallback m_callback = nullptr;
+
+  // A fresh random UUID (never the nil UUID).
+  static boost::uuids::uuid generateNewUuid();
+
   boost::uuids::uuid const& getUuid() const noexcept { return m_uuid; }
   bool isAlive() const noexcept { return m_alive; }
   bool isProxy() const noexcept { return m_proxy; }

@@ -1,8 +1,9 @@
-// Element implementation base: creation and change notices to the model, destruction, container
-// link; the builder base; the framework's ModelElement metaclass.
+// Element implementation base: creation and change notices to the model, the container link and
+// the framework's ModelElement metaclass.
 #include <boost/uuid/random_generator.hpp>
 
 #include "platform/vx0/Builder.h"
+#include "platform/vx0/ChangeStorage.h"
 #include "platform/vx0/Errors.h"
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/MetaRegistry.h"
@@ -35,26 +36,43 @@ Model ModelElementImpl::getModel() const { return Model(m_model); }
 void ModelElementImpl::notifyCreated() {
   if (!m_model) throw FrameworkError("element has no model");
   m_model->acceptCreated(*this);
+  didCreate();
 }
 
 void ModelElementImpl::notifyModifying(unsigned long index) {
   if (!m_model) return;
   m_model->ensureEditable("modify an element");
   m_model->getEventLog().record(ModelEvent::Kind::Modifying, m_uuid, static_cast<long>(index));
-}
-
-void ModelElementImpl::destroy() {
-  if (!m_model) {
-    m_alive = false;
-    return;
-  }
-  m_model->acceptDestroyed(*this);
+  m_model->noteModifying(*this, index);
 }
 
 meta::Property ModelElementImpl::containmentFeature() const { return meta::Property(m_containmentFeature); }
 
-void ModelElementImpl::basicSetContainer(ModelElementImpl* container, meta::Property const& feature,
-                                         unsigned long index) {
+void ModelElementImpl::basicSetContainer(ModelElementImpl* container, meta::Property const& givenFeature,
+                                         unsigned long givenIndex) {
+  // Without container there is no containment: the feature and index are cleared too, so that a
+  // cleared link never still names a containment property.
+  meta::Property const feature = container ? givenFeature : meta::Property();
+  unsigned long const index = container ? givenIndex : NO_INDEX;
+  if (m_model == nullptr || !m_model->noteContainerChange(*this)) recordContainerChange(container, feature, index);
+  m_container = container;
+  m_containmentFeature = feature;
+  m_containmentIndex = index;
+  if (m_model) {
+    auto& log = m_model->getEventLog();
+    if (log.enabled()) {
+      std::string detail = feature ? feature->getNameNarrow() : std::string();
+      if (container)
+        log.record(ModelEvent::Kind::Link, m_uuid, static_cast<long>(index), std::move(detail));
+      else
+        log.record(ModelEvent::Kind::Unlink, m_uuid, -1, std::move(detail));
+    }
+  }
+}
+
+// An element without storage records its container-link change as a pair of functions.
+void ModelElementImpl::recordContainerChange(ModelElementImpl* container, meta::Property const& feature,
+                                             unsigned long index) {
   ModelElement oldContainer(m_container);
   CountedHandle<meta::PropertyImpl> oldFeature = m_containmentFeature;
   unsigned long const oldIndex = m_containmentIndex;
@@ -72,45 +90,29 @@ void ModelElementImpl::basicSetContainer(ModelElementImpl* container, meta::Prop
         self->m_containmentFeature = newFeature;
         self->m_containmentIndex = index;
       });
-  m_container = container;
-  m_containmentFeature = feature;
-  m_containmentIndex = index;
-  if (m_model) {
-    auto& log = m_model->getEventLog();
-    if (log.enabled()) {
-      std::string detail = feature ? feature->getNameNarrow() : std::string();
-      if (container)
-        log.record(ModelEvent::Kind::Link, m_uuid, static_cast<long>(index), std::move(detail));
-      else
-        log.record(ModelEvent::Kind::Unlink, m_uuid, -1, std::move(detail));
-    }
-  }
 }
 
 void ModelElementImpl::recordChange(std::function<void()> undo, std::function<void()> redo) {
-  if (m_model && m_model->isInTransaction()) m_model->recordChange(makeFunctionRecord(std::move(undo), std::move(redo)));
+  if (m_model && m_model->isInTransaction() && !m_model->isRecordingSuppressed())
+    m_model->recordChange(makeFunctionRecord(std::move(undo), std::move(redo)));
 }
 
-void ModelElementImpl::releaseReferences() { m_containmentFeature.reset(); }
+void ModelElementImpl::releaseReferences() {
+  try {
+    basicDisassociateAll();
+  } catch (...) {
+    // Teardown goes on: what could not be cleared is released with the element.
+  }
+  m_containmentFeature.reset();
+}
 
 meta::Class const& ModelElement::metaClass() { return meta::MetaRegistry::getInstance()->getModelElementClass(); }
-
-// --- Builder ---------------------------------------------------------------------------------
-
-ModelElement::Builder::Builder(Model const& model, std::size_t propertyCount)
-    : m_model(model), m_given(propertyCount) {}
-
-ModelElement::Builder::Builder(std::size_t propertyCount) : m_given(propertyCount) {}
-
-ModelElement::Builder::~Builder() = default;
-
-ModelElement ModelElement::Builder::create(boost::uuids::uuid const& uuid) {
-  return doCreate(false, uuid.is_nil() ? newRandomUuid() : uuid);
-}
 
 boost::uuids::uuid newRandomUuid() {
   thread_local boost::uuids::random_generator generator;
   return generator();
 }
+
+boost::uuids::uuid ElementImpl::generateNewUuid() { return newRandomUuid(); }
 
 }  // namespace vx::zero

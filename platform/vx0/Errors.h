@@ -30,4 +30,17 @@ class TransactionError : public FrameworkError {
   using FrameworkError::FrameworkError;
 };
 
+// A container was given that would make the containment circular (the element itself or one of
+// the elements it contains).
+class CircularContainmentError : public FrameworkError {
+ public:
+  using FrameworkError::FrameworkError;
+};
+
+// A builder was given a property (or a child builder) that no class of the builder stores.
+class BuilderPropertyError : public FrameworkError {
+ public:
+  using FrameworkError::FrameworkError;
+};
+
 }  // namespace vx::zero

@@ -24,6 +24,8 @@ char const* toString(ModelEvent::Kind kind) noexcept {
     case K::Undo: return "undo";
     case K::Redo: return "redo";
     case K::Note: return "note";
+    case K::Destroying: return "destroying";
+    case K::Invalidated: return "invalidated";
   }
   return "unknown";
 }

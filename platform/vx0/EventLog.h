@@ -27,6 +27,8 @@ struct ModelEvent {
     Undo,                  // one undo step
     Redo,                  // one redo step
     Note,                  // free-form entry; detail holds it
+    Destroying,            // element about to be destroyed (notifyDestroying)
+    Invalidated,           // the framework's part of an element's invalidate()
   };
   Kind kind;
   boost::uuids::uuid element{};  // nil when no element is concerned

@@ -18,6 +18,8 @@ class ValueMeta;
 class ReflectiveDataType;
 class AbstractOwnedCollection;
 class U16StringSequence;
+class ReferenceCollection;
+class DataSource;
 
 template <class ImplT>
 class CountedHandle;
@@ -44,6 +46,7 @@ class ClassImpl;
 class DataTypeImpl;
 class TypedElementImpl;
 class PropertyImpl;
+class OperationImpl;
 
 class NamedElement;
 class Package;
@@ -54,6 +57,7 @@ class Class;
 class DataType;
 class TypedElement;
 class Property;
+class Operation;
 
 class MetaRegistry;
 class AbstractMetaPackage;

@@ -272,6 +272,15 @@ void PropertyImpl::releaseReferences() {
   TypedElementImpl::releaseReferences();
 }
 
+// --- Operation -------------------------------------------------------------------------------
+
+OperationImpl::OperationImpl(Model const& model, boost::uuids::uuid const& uuid, std::u16string name)
+    : TypedElementImpl(model, uuid, std::move(name)) {}
+
+Operation Operation::create(Model const& model, boost::uuids::uuid const& uuid, std::u16string name) {
+  return createElement<Operation, OperationImpl>(model, uuid, std::move(name));
+}
+
 // --- primitive types -------------------------------------------------------------------------
 
 Type StandardTypes::booleanMeta;

@@ -76,6 +76,11 @@ class Property : public CountedHandle<PropertyImpl> {
                          ValueFlags valueFlags, bool isComposite);
 };
 
+class Operation : public CountedHandle<OperationImpl> {
+  VX0_META_HANDLE_BODY(Operation)
+  static Operation create(Model const& model, boost::uuids::uuid const& uuid, std::u16string name);
+};
+
 #undef VX0_META_HANDLE_BODY
 
 // --- implementations -------------------------------------------------------------------------
@@ -272,6 +277,13 @@ class PropertyImpl : public TypedElementImpl {
   int m_index = NO_PROPERTY_INDEX;
   Property m_opposite;
   StructuredType m_owningType;
+};
+
+// An operation of a class (what ModelElement::Impl::invoke is given). The framework's element
+// classes declare none; the type exists so that invoke can be called and refused.
+class OperationImpl : public TypedElementImpl {
+ public:
+  OperationImpl(Model const& model, boost::uuids::uuid const& uuid, std::u16string name);
 };
 
 // Process-wide handles of the primitive types, empty until a user fills them (the value checks

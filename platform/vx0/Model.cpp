@@ -5,6 +5,7 @@
 #include <string>
 #include <boost/uuid/uuid_io.hpp>
 
+#include "platform/vx0/DataSource.h"
 #include "platform/vx0/Errors.h"
 #include "platform/vx0/Value.h"
 
@@ -84,8 +85,10 @@ ModelImpl::~ModelImpl() {
   m_pending.clear();
   m_undo.clear();
   m_redo.clear();
+  if (std::shared_ptr<DataSource> source = std::move(m_dataSource)) source->detachFromModel();
   // Break reference cycles between elements, then detach them from this model.
   for (auto const& element : m_all) element->releaseReferences();
+  m_proxies.reset();
   for (auto const& element : m_all) element->m_model = nullptr;
   m_elements.clear();
   m_all.clear();
@@ -166,11 +169,11 @@ void ModelImpl::acceptDestroyed(ModelElementImpl& element) {
 }
 
 void ModelImpl::recordChange(std::unique_ptr<ChangeRecord> record) {
-  if (record && isInTransaction()) m_pending.push_back(std::move(record));
+  if (record && isInTransaction() && m_suppressRecording == 0) m_pending.push_back(std::move(record));
 }
 
 Transaction ModelImpl::beginTransaction(bool internal) {
-  m_open.push_back(OpenTransaction{m_pending.size(), internal});
+  m_open.push_back(OpenTransaction{m_pending.size(), internal, {}});
   m_log.record(ModelEvent::Kind::Begin, {}, static_cast<long>(m_open.size()));
   return Transaction(Model(this), m_open.size());
 }
@@ -179,24 +182,29 @@ void ModelImpl::finishTransaction(std::size_t depth, bool commit, boost::optiona
   if (depth == 0 || depth > m_open.size()) return;  // already ended
   if (commit) {
     if (depth != m_open.size()) throw TransactionError("commit of a transaction while an inner one is open");
-    OpenTransaction const ended = m_open.back();
+    bool const internal = m_open.back().internal;
     if (depth == 1) {
+      revertUnchangedStorages();
       UndoEntry entry;
       entry.records = std::move(m_pending);
       m_pending.clear();
       if (description && *description) entry.description = std::make_unique<Value>(**description);
       m_open.pop_back();
-      if (!ended.internal && !entry.records.empty()) {
+      if (!internal && !entry.records.empty()) {
         m_undo.push_back(std::move(entry));
         m_redo.clear();
       }
     } else {
-      m_open.pop_back();  // the records stay in m_pending for the enclosing transaction
+      // The records stay in m_pending for the enclosing transaction; the element storages of
+      // this one are dropped, the enclosing transaction's hold the older values.
+      foldStorages(m_open.size() - 1);
+      m_open.pop_back();
     }
     m_log.record(ModelEvent::Kind::Commit, {}, static_cast<long>(depth));
     return;
   }
   // Rollback: inner transactions still open end first.
+  RecordingSuppressor restoring(this);
   while (m_open.size() >= depth) {
     std::size_t const ending = m_open.size();
     std::size_t const first = m_open.back().firstRecord;
@@ -220,6 +228,8 @@ void ModelImpl::undo() {
   if (m_undo.empty()) return;
   UndoEntry entry = std::move(m_undo.back());
   m_undo.pop_back();
+  RecordingSuppressor restoring(this);
+  for (auto& record : entry.records) record->beforeReplay();
   for (auto it = entry.records.rbegin(); it != entry.records.rend(); ++it) (*it)->undo();
   m_log.record(ModelEvent::Kind::Undo);
   m_redo.push_back(std::move(entry));
@@ -231,6 +241,8 @@ void ModelImpl::redo() {
   if (m_redo.empty()) return;
   UndoEntry entry = std::move(m_redo.back());
   m_redo.pop_back();
+  RecordingSuppressor restoring(this);
+  for (auto& record : entry.records) record->beforeReplay();
   for (auto& record : entry.records) record->redo();
   m_log.record(ModelEvent::Kind::Redo);
   m_undo.push_back(std::move(entry));
@@ -280,6 +292,8 @@ void Transaction::commit(boost::optional<Value> const& description) {
   if (!isOpen()) throw TransactionError("commit of a transaction that is not open");
   end(true, &description);
 }
+
+void Transaction::commit() { commit(boost::none); }
 
 void Transaction::end(bool commit, boost::optional<Value> const* description) {
   if (!isOpen() || !m_model) return;

@@ -40,6 +40,9 @@ class Model : public CountedHandle<ModelImpl> {
 class ChangeRecord {
  public:
   virtual ~ChangeRecord() = default;
+  // Called on every record of an undo entry before the entry is undone or redone (the records of
+  // element storages take the state to go back to then).
+  virtual void beforeReplay() {}
   virtual void undo() = 0;
   virtual void redo() = 0;
 };
@@ -62,6 +65,7 @@ class Transaction {
   // Commits this transaction; it must be the innermost open one. The value is an optional
   // description of the change; it is kept with the undo entry.
   void commit(boost::optional<Value> const& description);
+  void commit();  // without description
   bool isOpen() const noexcept { return m_depth != 0; }
   std::size_t depth() const noexcept { return m_depth; }
 
@@ -126,6 +130,57 @@ class ModelImpl : public RefCounted {
   void acceptCreated(ModelElementImpl& element);
   void acceptDestroyed(ModelElementImpl& element);
 
+  // --- data source (DataSource.cpp) -------------------------------------------------------
+  // The model's data source, or null (the default). Setting another one (or none) detaches the
+  // former; the model detaches its source when it is torn down.
+  void setDataSource(std::shared_ptr<DataSource> source);
+  DataSource* getDataSource() const noexcept { return m_dataSource.get(); }
+
+  // --- proxies for element classes (ModelServices.cpp) -----------------------------------
+  // What `proxy`, held by `owner` (may be null), stands for, asked of `model` (the proxy's own
+  // model when `model` is null). Null handles give a null handle.
+  static ModelElement resolveProxy(Model const& model, ModelElementImpl const* owner, ModelElement const& proxy);
+  static ModelElement peekResolveProxy(Model const& model, ModelElementImpl const* owner, ModelElement const& proxy);
+  // A new proxy of `metaClass` in this model standing for `id`: an element made by the class's
+  // registered builder (fresh UUID), converted to a proxy. Raises FrameworkError when the class
+  // has no builder factory.
+  ModelElement createProxy(meta::Class const& metaClass, ProxyId id);
+
+  // --- undo storage of elements (UndoDriver.cpp) -----------------------------------------
+  // The old-value storage of `element` in the innermost open transaction, or null.
+  ModelElementImpl::Storage* getTransactionStorage(ModelElementImpl const& element) const;
+  // The element storages of the newest undo entry (after revertUnchanged), in recording order.
+  struct ElementChange {
+    ModelElement element;
+    ModelElementImpl::Storage const* storage;
+  };
+  std::vector<ElementChange> getLastUndoableChanges() const;
+  // True while the model restores state (rollback, undo, redo) or loads: notices and changes are
+  // then not recorded.
+  bool isRecordingSuppressed() const noexcept { return m_suppressRecording > 0; }
+  // Suppresses recording while alive (loading contents, copying old values, restoring).
+  class RecordingSuppressor {
+   public:
+    explicit RecordingSuppressor(ModelImpl* model) noexcept : m_model(model) {
+      if (m_model) ++m_model->m_suppressRecording;
+    }
+    ~RecordingSuppressor() {
+      if (m_model) --m_model->m_suppressRecording;
+    }
+    RecordingSuppressor(RecordingSuppressor const&) = delete;
+    RecordingSuppressor& operator=(RecordingSuppressor const&) = delete;
+
+   private:
+    ModelImpl* m_model;
+  };
+  // Called by ModelElementImpl::notifyModifying: takes the old value of property `index` into
+  // the element's storage of every open transaction that has not taken it yet.
+  void noteModifying(ModelElementImpl& element, std::uint64_t index);
+  // Called before a container-link change: makes sure every open transaction has a storage of
+  // the element (which keeps the old link). False when the element keeps no storage (it then
+  // records its changes itself).
+  bool noteContainerChange(ModelElementImpl& element);
+
   // --- proxies (Proxies.cpp) --------------------------------------------------------------
   // A proxy is a live element of a concrete class that stands for an element not loaded here,
   // named by its ProxyId. Resolution finds the element: a target set with setProxyTarget, else,
@@ -150,15 +205,21 @@ class ModelImpl : public RefCounted {
   class CreationRecord;
   class DestructionRecord;
 
+  class StorageRecord;
   struct OpenTransaction {
     std::size_t firstRecord;  // index into m_pending
     bool internal;
+    // The element storages of this transaction (their records sit in m_pending).
+    std::unordered_map<ModelElementImpl const*, StorageRecord*> storages;
   };
   struct UndoEntry {
     std::vector<std::unique_ptr<ChangeRecord>> records;
     std::unique_ptr<Value> description;
   };
 
+  StorageRecord* storageAt(std::size_t level, ModelElementImpl& element);
+  void foldStorages(std::size_t level);
+  void revertUnchangedStorages();
   static void attach(ModelElementImpl& element);
   static void detach(ModelElementImpl& element);
   void finishTransaction(std::size_t depth, bool commit, boost::optional<Value> const* description);
@@ -183,6 +244,8 @@ class ModelImpl : public RefCounted {
     void operator()(ProxyTable* table) const noexcept;
   };
   std::unique_ptr<ProxyTable, ProxyTableDeleter> m_proxies;
+  std::shared_ptr<DataSource> m_dataSource;
+  int m_suppressRecording = 0;
 };
 
 // Keeps a model editable while alive. Move-only; thaws nest; the last one destroyed freezes the

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+#include <boost/optional.hpp>
 #include <boost/uuid/uuid.hpp>
 
 #include "platform/vx0/ElementImpl.h"
@@ -44,27 +48,62 @@ class ModelElementImpl : public ElementImpl {
   ModelElementImpl(Model const& model, boost::uuids::uuid const& uuid);
   ModelElementImpl(ModelElement::Builder& builder, boost::uuids::uuid const& uuid);
 
+  // Undo records of one element (ChangeStorage.h): the change bits, and the old values that the
+  // element's storage operations keep.
+  class Changes;
+  class Storage;
+
   virtual meta::Class const& getMetaClass() const;
-  Model getModel() const;
+  // The element's model (a null handle once the model has been torn down).
+  virtual Model getModel() const;
   // Same as getUuid(); the name the element classes use.
   boost::uuids::uuid const& uuid() const noexcept { return m_uuid; }
 
   // Makes the new element known to its model: the model takes a reference, indexes its UUID and
-  // records the creation in the open transaction (a rollback removes it again). Raises when the
-  // model is frozen or already holds a live element with the same UUID.
+  // records the creation in the open transaction (a rollback removes it again), then calls
+  // didCreate(). Raises when the model is frozen or already holds a live element with the same
+  // UUID.
   void notifyCreated();
   // Announces a change of property `index` before it is stored. Raises when the model is frozen.
+  // Inside a transaction, the first notice of an announced element per transaction creates its
+  // old-value storage (createStorage) and every first notice of a property copies that
+  // property's old value into it (copyValue); later notices of the same property copy nothing.
   void notifyModifying(unsigned long index);
-  // Destroys the element: it stays allocated (held by its model) but is no longer alive.
-  // Recorded in the open transaction like every other change.
+  // Destroys the element and everything it contains, in one transaction of its own:
+  // destroyRecursively(true, true, true). The element stays allocated (held by its model) but is
+  // no longer alive. Undo brings it back.
   virtual void destroy();
+  // Destroys this element (nothing when it is not alive): aboutToDestroy(); when `uncontain` is
+  // set and the element is contained, makeUncontained(); then doDestroy(disassociate, notify).
+  // A container destroying its children passes `uncontain` false and empties its own field.
+  void destroyRecursively(bool disassociate, bool uncontain, bool notify);
+  static void destroyRecursively(ModelElementImpl* element, bool disassociate, bool uncontain, bool notify);
 
   // Container link (filled by the containment bookkeeping of the element classes).
   ModelElementImpl* container() const noexcept { return m_container; }
   meta::Property containmentFeature() const;
   unsigned long containmentIndex() const noexcept { return m_containmentIndex; }
   bool isTopLevel() const noexcept { return m_container == nullptr; }
+  // Sets (or, with a null container, clears: feature and index too) the container link only: no
+  // upkeep of the container's property. `index` is the property index of the element's own
+  // container-link property, or NO_INDEX. Inside a transaction the old link is kept for rollback
+  // and undo.
   void basicSetContainer(ModelElementImpl* container, meta::Property const& feature, unsigned long index);
+  // Leaves the current container: the container (when alive) removes this element from its
+  // containment property through its inverseRemove, then the link is cleared. Nothing when top
+  // level.
+  void makeUncontained();
+  // Clears the container link of `child` (null ignored); the caller empties its own field.
+  static void _basicSetUncontained(ModelElementImpl* child);
+  // Raises CrossModelReferenceError when `other` belongs to another model than this element
+  // (`property` names the reference in the message). A null `other` passes.
+  void checkCompatibleModel(ModelElementImpl const* other, meta::Property const& property) const;
+  static void checkCompatibleModel(ModelElementImpl const* self, ModelElementImpl const* other,
+                                   meta::Property const& property);
+  // Raises CircularContainmentError when `newContainer` is this element or is contained in it
+  // (directly or through its containers). An empty handle passes.
+  void checkCircularContainment(ModelElement const& newContainer) const;
+  static void checkCircularContainment(ModelElementImpl const* self, ModelElement const& newContainer);
 
   // Records an undoable change in the model's open transaction: `undo` restores the old state,
   // `redo` applies the change again. Outside a transaction the change is applied and not recorded.
@@ -118,6 +157,63 @@ class ModelElementImpl : public ElementImpl {
   static void _basicClear(ReferenceCollection* collection);
   static void _basicCopyValues(ReferenceCollection* target, ReferenceCollection const* source);
   static bool _basicContainsProxyTo(ReferenceCollection* collection, ModelElement const& target);
+  // Fills a newly created lazy collection from the owner's model's data source (nothing without
+  // one, or for a null collection or one without owner). The contents are added without upkeep
+  // and without being recorded as a change (they are loaded, not changed); an element of a
+  // containment that is still top level gets its container link to the owner.
+  static void _loadCollectionContents(ReferenceCollection* collection);
+
+  // Static forms of the upkeep calls, for callers that name the element explicitly.
+  static void _inverseAddThis(ModelElementImpl* self, ModelElementImpl* element, meta::Property const& opposite,
+                              bool fromSetter);
+  static void _setContainedByThis(ModelElementImpl* container, ModelElementImpl* element,
+                                  meta::Property const& property);
+
+  // --- the remaining virtual operations of the element base (ElementBase.cpp) --------------
+  // Element classes handle their own properties and pass everything else to their superclass's
+  // implementation, and finally here.
+
+  // Reports invalidation: the framework's part logs it; classes first call m_callback per
+  // collection.
+  virtual void invalidate();
+  // The framework holds no property values of its own: false.
+  virtual bool hasPropertyValue(meta::Property const& property, ReflectionPrivateTag const& tag) const;
+  // Raises FrameworkError: no property reaches the framework for writing.
+  virtual void setPropertyValue(meta::Property const& property, Value const& value, ReflectionPrivateTag const& tag);
+  // Raises FrameworkError: elements have no operations to invoke.
+  virtual Value invoke(meta::Operation const& operation, std::vector<Value> const& arguments,
+                       ReflectionPrivateTag const& tag);
+  // The element's UUID in its 36-character text form.
+  virtual std::u16string identifier() const;
+  // The framework's part of destruction: notifyDestroying() when `notify`; disassociateIncoming()
+  // when `disassociate` and the element is no proxy; then the element stops being alive
+  // (recorded in the open transaction).
+  virtual void doDestroy(bool disassociate, bool notify);
+  // No property of the framework holds proxies: false.
+  virtual bool inverseContainsProxyTo(ModelElement const& element, meta::Property const& property) const;
+  // Logs the coming destruction.
+  virtual void notifyDestroying();
+  // Nothing of the framework's own to disassociate.
+  virtual void disassociateIncoming();
+  virtual void convertReferencesToProxies(bool persistent, boost::optional<ProxyId>& proxyId);
+  virtual void basicDisassociateAll();
+  // Replaces `element` in this element's end `property` by a proxy of the element's class that
+  // stands for `id` (created in this element's model with Model::Impl::createProxy): the old end
+  // goes through inverseRemove, the proxy through inverseAdd.
+  virtual void convertToProxy(meta::Property const& property, ProxyId const& id, ModelElement const& element);
+  // A new change record of the element, owned by the caller (the framework's: no properties).
+  virtual Changes* createChanges() const;
+  // A new old-value storage, owned by the caller. The framework's returns null: such an element
+  // (the meta objects) records its changes itself through recordChange.
+  virtual Storage* createStorage() const;
+  // Copies the current value of property `index` into `storage`: nothing for an index that no
+  // class handles.
+  virtual void copyValue(Storage& storage, std::uint64_t index) const;
+  // Restores the container link kept in `storage` (classes restore their own properties first,
+  // then call this).
+  virtual void copyStateFromStorage(Storage& storage);
+  // The property of index `index`: an empty handle for an index no class has.
+  virtual meta::Property getPropertyByIndex(std::uint64_t index) const;
 
  protected:
   ~ModelElementImpl() override;
@@ -127,7 +223,9 @@ class ModelElementImpl : public ElementImpl {
   virtual void onAttached() {}
   virtual void onDetached() {}
   // Called once, when the model is torn down, before the model drops its reference: drops the
-  // element's own counted references to other elements so that reference cycles are broken.
+  // element's own counted references to other elements so that reference cycles are broken. The
+  // framework's calls basicDisassociateAll() (what the element classes clear) and drops the
+  // containment feature.
   virtual void releaseReferences();
 
   // Changes a field with undo recording: notifies property `index`, then stores the new value.
@@ -136,10 +234,13 @@ class ModelElementImpl : public ElementImpl {
 
   void setProxyFlag(bool proxy) noexcept { m_proxy = proxy; }
 
+ private:
+  void recordContainerChange(ModelElementImpl* container, meta::Property const& feature, unsigned long index);
+
   friend class ModelImpl;
 };
 
-// Random UUID for new elements.
+// Random UUID for new elements (the same as ElementImpl::generateNewUuid).
 boost::uuids::uuid newRandomUuid();
 
 // --- template definitions --------------------------------------------------------------------

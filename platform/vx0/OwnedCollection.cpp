@@ -14,6 +14,14 @@ std::string collectionLabel(AbstractOwnedCollection const& collection) {
   auto const& property = collection.getCollectionProperty();
   return property ? property->getNameNarrow() : std::string();
 }
+
+// Before a change of an owned collection, the owner's undo storage takes the old contents (the
+// owner's copyValue of the collection property's index), as for a notice of the owner.
+void noteOwnerChange(AbstractOwnedCollection const& collection, ModelImpl& model) {
+  auto const& property = collection.getCollectionProperty();
+  if (!property || property->getIndex() <= 0) return;
+  model.noteModifying(*collection.getOwner(), static_cast<std::uint64_t>(property->getIndex()));
+}
 }  // namespace
 
 AbstractOwnedCollection::AbstractOwnedCollection(ModelElementImpl* owner, meta::Property property)
@@ -27,6 +35,7 @@ void AbstractOwnedCollection::modifying() {
   ModelImpl* model = getModelImpl();
   if (!model) return;
   model->ensureEditable("modify a collection");
+  noteOwnerChange(*this, *model);
   if (model->getEventLog().enabled())
     model->getEventLog().record(ModelEvent::Kind::CollectionModifying, m_owner->getUuid(), -1, collectionLabel(*this));
 }
@@ -41,7 +50,10 @@ AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collectio
 void AbstractOwnedCollection::Operation::modifying() {
   if (m_modifying || m_done) return;
   ModelImpl* model = m_collection.getModelImpl();
-  if (model) model->ensureEditable("modify a collection");
+  if (model) {
+    model->ensureEditable("modify a collection");
+    noteOwnerChange(m_collection, *model);
+  }
   m_before = m_collection.saveState();
   m_modifying = true;
   ++m_collection.m_openOperations;

@@ -10,6 +10,8 @@
 #include "platform/vx0/EventLog.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/Builder.h"
+#include "platform/vx0/ChangeStorage.h"
+#include "platform/vx0/DataSource.h"
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/OwnedCollection.h"
 #include "platform/vx0/Hashers.h"

@@ -1,0 +1,117 @@
+// ModelElement::Impl::Changes and ModelElement::Impl::Storage: the change record of one element
+// (which of its properties changed) and the old-value storage that the element's storage
+// operations fill, with the old container link the framework keeps itself.
+//
+// Change bits: bit i stands for property index i (indexes count from 1). A record made for a
+// property count of n holds the bits 0 to n, so the highest index fits whether the count given is
+// the highest index (change records) or one more (storages); setting a bit beyond grows the set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <boost/dynamic_bitset.hpp>
+#include <boost/uuid/uuid.hpp>
+
+#include "platform/vx0/Meta.h"
+#include "platform/vx0/Model.h"
+#include "platform/vx0/ModelElement.h"
+#include "platform/vx0/Value.h"
+
+namespace vx::zero {
+
+class ModelElementImpl::Changes {
+ public:
+  Changes(boost::uuids::uuid const& uuid, Model const& model, meta::Class const& metaClass,
+          std::size_t propertyCount);
+  virtual ~Changes();
+  Changes(Changes const&) = delete;
+  Changes& operator=(Changes const&) = delete;
+
+  boost::uuids::uuid const& getUuid() const noexcept { return m_uuid; }
+  // The element's model. A record kept by the model's own undo recording does not count the
+  // model (the model owns the record); any other record holds a reference.
+  Model getModel() const noexcept { return Model(m_modelImpl); }
+  meta::Class const& getMetaClass() const noexcept { return m_metaClass; }
+  std::size_t getPropertyCount() const noexcept { return m_propertyCount; }
+
+  bool isChanged(std::uint64_t index) const noexcept { return index < m_bits.size() && m_bits.test(index); }
+  void setChanged(std::uint64_t index, bool changed = true);
+  // Bits 0 to 63 as one word (bit i: the mask 1 << i).
+  std::uint64_t getChangedBits() const noexcept;
+  boost::dynamic_bitset<> const& getChangedProperties() const noexcept { return m_bits; }
+  bool anyChanged() const noexcept { return m_bits.any(); }
+
+ private:
+  friend class ModelImpl;
+  // The model stops being counted (called when the model takes the record over).
+  void releaseModelReference() noexcept { m_modelHold.reset(); }
+
+  boost::uuids::uuid m_uuid;
+  ModelImpl* m_modelImpl;
+  Model m_modelHold;
+  meta::Class m_metaClass;
+  std::size_t m_propertyCount;
+  boost::dynamic_bitset<> m_bits;
+};
+
+class ModelElementImpl::Storage {
+ public:
+  static constexpr std::uint64_t NO_PROPERTY = static_cast<std::uint64_t>(-1);
+
+  Storage(boost::uuids::uuid const& uuid, Model const& model, meta::Class const& metaClass,
+          std::size_t propertyCount);
+  virtual ~Storage();
+  Storage(Storage const&) = delete;
+  Storage& operator=(Storage const&) = delete;
+
+  // --- virtual operations, in their fixed order ---
+  // Keeps the old container link (a counted container, the containment feature). Inside the
+  // framework's undo recording the link is taken when the storage is created, before any
+  // change, and a later call only tells which property index is the container link (the index
+  // being copied); outside it, the first call keeps the values given.
+  virtual void setOldContainer(ModelElement const& container, meta::Property const& feature);
+  // The framework's part: clears the container link's bit when the element's container and
+  // feature are again the old ones. Classes clear the bits of their own properties first.
+  virtual void revertUnchanged(ModelElementImpl* element);
+  // The framework's answer for a property no class answers: the element's current value
+  // (getPropertyValue with the same tag), since a property whose bit is clear did not change;
+  // an empty value when the element is no longer in its model.
+  virtual Value getOldValue(meta::Property const& property, ReflectionPrivateTag const& tag) const;
+
+  // --- the framework part ---
+  Changes& getChanges() noexcept { return m_changes; }
+  Changes const& getChanges() const noexcept { return m_changes; }
+  bool isChanged(std::uint64_t index) const noexcept { return m_changes.isChanged(index); }
+  void setChanged(std::uint64_t index, bool changed = true) { m_changes.setChanged(index, changed); }
+  std::uint64_t getChangedBits() const noexcept { return m_changes.getChangedBits(); }
+  boost::uuids::uuid const& getUuid() const noexcept { return m_changes.getUuid(); }
+  Model getModel() const noexcept { return m_changes.getModel(); }
+  meta::Class const& getMetaClass() const noexcept { return m_changes.getMetaClass(); }
+  std::size_t getPropertyCount() const noexcept { return m_changes.getPropertyCount(); }
+
+  // The old container link. hasOldContainer() is false until a link was kept.
+  bool hasOldContainer() const noexcept { return m_containerKept; }
+  ModelElement const& getOldContainer() const noexcept { return m_oldContainer; }
+  meta::Property const& getOldContainmentFeature() const noexcept { return m_oldFeature; }
+  unsigned long getOldContainmentIndex() const noexcept { return m_oldIndex; }
+  // The property index of the container link (from the copyValue that called setOldContainer),
+  // or NO_PROPERTY.
+  std::uint64_t getContainerLinkIndex() const noexcept { return m_containerLinkIndex; }
+
+ private:
+  friend class ModelImpl;
+  friend class ModelElementImpl;
+
+  // Keeps `element`'s current link (the framework's own capture, before any change).
+  void keepContainerOf(ModelElementImpl const& element);
+
+  Changes m_changes;
+  bool m_containerKept = false;
+  ModelElement m_oldContainer;
+  meta::Property m_oldFeature;
+  unsigned long m_oldIndex = ElementImpl::NO_INDEX;
+  std::uint64_t m_containerLinkIndex = NO_PROPERTY;
+  std::uint64_t m_copyingIndex = NO_PROPERTY;  // the index of the copyValue running on this storage
+};
+
+}  // namespace vx::zero

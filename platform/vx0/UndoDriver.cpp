@@ -1,0 +1,244 @@
+// The undo driver of element changes: change records and old-value storages, the storage record
+// that a transaction keeps per element, and the model's side (taking old values at the first
+// notice, dropping the unchanged at commit, restoring at rollback, undo and redo).
+//
+// Every open transaction keeps its own storage of each element it changed, so that rolling back
+// an inner transaction restores exactly what that transaction changed. A notice copies the old
+// value into the storage of every open transaction that has not copied that property yet. When an
+// inner transaction commits, its storages are dropped: the enclosing transaction's storages hold
+// the same or older values of every property concerned.
+#include <algorithm>
+#include <boost/uuid/uuid_io.hpp>
+
+#include "platform/vx0/ChangeStorage.h"
+#include "platform/vx0/Model.h"
+#include "platform/vx0/Strings.h"
+
+namespace vx::zero {
+
+// --- Changes ---------------------------------------------------------------------------------
+
+ModelElementImpl::Changes::Changes(boost::uuids::uuid const& uuid, Model const& model, meta::Class const& metaClass,
+                                   std::size_t propertyCount)
+    : m_uuid(uuid),
+      m_modelImpl(model.get()),
+      m_modelHold(model),
+      m_metaClass(metaClass),
+      m_propertyCount(propertyCount),
+      m_bits(propertyCount + 1) {}
+
+ModelElementImpl::Changes::~Changes() = default;
+
+void ModelElementImpl::Changes::setChanged(std::uint64_t index, bool changed) {
+  if (index >= m_bits.size()) {
+    if (!changed) return;
+    m_bits.resize(static_cast<std::size_t>(index) + 1);
+  }
+  m_bits.set(static_cast<std::size_t>(index), changed);
+}
+
+std::uint64_t ModelElementImpl::Changes::getChangedBits() const noexcept {
+  std::uint64_t word = 0;
+  std::size_t const n = std::min<std::size_t>(m_bits.size(), 64);
+  for (std::size_t i = 0; i < n; ++i)
+    if (m_bits.test(i)) word |= std::uint64_t{1} << i;
+  return word;
+}
+
+// --- Storage ---------------------------------------------------------------------------------
+
+ModelElementImpl::Storage::Storage(boost::uuids::uuid const& uuid, Model const& model, meta::Class const& metaClass,
+                                   std::size_t propertyCount)
+    : m_changes(uuid, model, metaClass, propertyCount) {}
+
+ModelElementImpl::Storage::~Storage() = default;
+
+void ModelElementImpl::Storage::setOldContainer(ModelElement const& container, meta::Property const& feature) {
+  if (m_copyingIndex != NO_PROPERTY) m_containerLinkIndex = m_copyingIndex;
+  if (m_containerKept) return;
+  m_containerKept = true;
+  m_oldContainer = container;
+  m_oldFeature = feature;
+  m_oldIndex = container && m_copyingIndex != NO_PROPERTY ? static_cast<unsigned long>(m_copyingIndex)
+                                                          : ElementImpl::NO_INDEX;
+}
+
+void ModelElementImpl::Storage::keepContainerOf(ModelElementImpl const& element) {
+  m_containerKept = true;
+  m_oldContainer = ModelElement(element.container());
+  m_oldFeature = element.containmentFeature();
+  m_oldIndex = element.containmentIndex();
+}
+
+void ModelElementImpl::Storage::revertUnchanged(ModelElementImpl* element) {
+  if (element == nullptr || !m_containerKept || m_containerLinkIndex == NO_PROPERTY) return;
+  if (!isChanged(m_containerLinkIndex)) return;
+  if (element->container() == m_oldContainer.get() && element->containmentFeature() == m_oldFeature)
+    setChanged(m_containerLinkIndex, false);
+}
+
+Value ModelElementImpl::Storage::getOldValue(meta::Property const& property, ReflectionPrivateTag const& tag) const {
+  Model const model = getModel();
+  if (!model) return Value();
+  ModelElement element = model->findElement(getUuid(), FIND_INCLUDING_DESTROYED);
+  if (!element) return Value();
+  return element->getPropertyValue(property, tag);
+}
+
+// --- the framework's storage operations of elements -----------------------------------------
+
+ModelElementImpl::Changes* ModelElementImpl::createChanges() const {
+  return new Changes(m_uuid, getModel(), getMetaClass(), 0);
+}
+
+ModelElementImpl::Storage* ModelElementImpl::createStorage() const { return nullptr; }
+
+void ModelElementImpl::copyValue(Storage&, std::uint64_t) const {}
+
+void ModelElementImpl::copyStateFromStorage(Storage& storage) {
+  if (!storage.m_containerKept) return;
+  m_container = storage.m_oldContainer.get();
+  m_containmentFeature = storage.m_oldFeature;
+  m_containmentIndex = storage.m_oldIndex;
+}
+
+// --- the record a transaction keeps per element -----------------------------------------------
+
+class ModelImpl::StorageRecord : public ChangeRecord {
+ public:
+  StorageRecord(ModelElementImpl& element, std::unique_ptr<ModelElementImpl::Storage> storage)
+      : m_element(&element), m_storage(std::move(storage)) {
+    m_storage->getChanges().releaseModelReference();
+  }
+
+  ModelElementImpl& element() const noexcept { return *m_element; }
+  ModelElementImpl::Storage& storage() const noexcept { return *m_storage; }
+
+  // Copies property `index` unless it was copied already.
+  void copy(std::uint64_t index) {
+    if (m_storage->isChanged(index)) return;
+    copyInto(*m_storage, index);
+    m_storage->setChanged(index);
+  }
+
+  // Takes the current state of every property this storage holds, for the way back.
+  void beforeReplay() override {
+    m_counterpart.reset();
+    std::unique_ptr<ModelElementImpl::Storage> now(m_element->createStorage());
+    if (!now) return;
+    now->getChanges().releaseModelReference();
+    now->keepContainerOf(*m_element);
+    now->m_containerLinkIndex = m_storage->m_containerLinkIndex;
+    auto const& bits = m_storage->getChanges().getChangedProperties();
+    for (std::size_t i = bits.find_first(); i != bits.npos; i = bits.find_next(i)) {
+      copyInto(*now, i);
+      now->setChanged(i);
+    }
+    m_counterpart = std::move(now);
+  }
+  void undo() override { apply(); }
+  void redo() override { apply(); }
+
+ private:
+  void copyInto(ModelElementImpl::Storage& target, std::uint64_t index) {
+    target.m_copyingIndex = index;
+    try {
+      m_element->copyValue(target, index);
+    } catch (...) {
+      target.m_copyingIndex = ModelElementImpl::Storage::NO_PROPERTY;
+      throw;
+    }
+    target.m_copyingIndex = ModelElementImpl::Storage::NO_PROPERTY;
+  }
+  // Restores the kept state; the state taken by beforeReplay becomes the kept one.
+  void apply() {
+    m_element->copyStateFromStorage(*m_storage);
+    if (m_counterpart) std::swap(m_storage, m_counterpart);
+    m_counterpart.reset();
+  }
+
+  ModelElement m_element;
+  std::unique_ptr<ModelElementImpl::Storage> m_storage;
+  std::unique_ptr<ModelElementImpl::Storage> m_counterpart;
+};
+
+// --- the model's side ------------------------------------------------------------------------
+
+ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementImpl& element) {
+  auto& open = m_open[level];
+  if (auto it = open.storages.find(&element); it != open.storages.end()) return it->second;
+  std::unique_ptr<ModelElementImpl::Storage> storage(element.createStorage());
+  if (!storage) return nullptr;
+  storage->keepContainerOf(element);
+  auto record = std::make_unique<StorageRecord>(element, std::move(storage));
+  StorageRecord* raw = record.get();
+  // The record goes at the end of this transaction's own records, before those of the
+  // transactions nested in it.
+  std::size_t const position = level + 1 < m_open.size() ? m_open[level + 1].firstRecord : m_pending.size();
+  open.storages.reserve(open.storages.size() + 1);
+  m_pending.insert(m_pending.begin() + static_cast<std::ptrdiff_t>(position), std::move(record));
+  for (std::size_t inner = level + 1; inner < m_open.size(); ++inner) ++m_open[inner].firstRecord;
+  open.storages.emplace(&element, raw);
+  return raw;
+}
+
+void ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
+  if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return;
+  RecordingSuppressor copying(this);  // copying old values may load; that is no change
+  for (std::size_t level = 0; level < m_open.size(); ++level) {
+    StorageRecord* record = storageAt(level, element);
+    if (record == nullptr) return;
+    record->copy(index);
+  }
+}
+
+bool ModelImpl::noteContainerChange(ModelElementImpl& element) {
+  if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return true;
+  RecordingSuppressor copying(this);
+  for (std::size_t level = 0; level < m_open.size(); ++level)
+    if (storageAt(level, element) == nullptr) return false;
+  return true;
+}
+
+void ModelImpl::foldStorages(std::size_t level) {
+  auto& open = m_open[level];
+  if (open.storages.empty()) return;
+  auto first = m_pending.begin() + static_cast<std::ptrdiff_t>(open.firstRecord);
+  m_pending.erase(std::remove_if(first, m_pending.end(),
+                                 [](std::unique_ptr<ChangeRecord> const& record) {
+                                   return dynamic_cast<StorageRecord*>(record.get()) != nullptr;
+                                 }),
+                  m_pending.end());
+  open.storages.clear();
+}
+
+void ModelImpl::revertUnchangedStorages() {
+  RecordingSuppressor judging(this);
+  for (auto const& record : m_pending) {
+    if (auto* storageRecord = dynamic_cast<StorageRecord*>(record.get())) {
+      try {
+        storageRecord->storage().revertUnchanged(&storageRecord->element());
+      } catch (...) {
+        // A property that cannot be compared counts as changed.
+      }
+    }
+  }
+}
+
+ModelElementImpl::Storage* ModelImpl::getTransactionStorage(ModelElementImpl const& element) const {
+  if (m_open.empty()) return nullptr;
+  auto const& storages = m_open.back().storages;
+  auto it = storages.find(&element);
+  return it == storages.end() ? nullptr : &it->second->storage();
+}
+
+std::vector<ModelImpl::ElementChange> ModelImpl::getLastUndoableChanges() const {
+  std::vector<ElementChange> out;
+  if (m_undo.empty()) return out;
+  for (auto const& record : m_undo.back().records)
+    if (auto* storageRecord = dynamic_cast<StorageRecord*>(record.get()))
+      out.push_back(ElementChange{ModelElement(&storageRecord->element()), &storageRecord->storage()});
+  return out;
+}
+
+}  // namespace vx::zero

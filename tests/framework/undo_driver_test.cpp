@@ -1,0 +1,206 @@
+// The undo driver: old values taken at the first notice per element, property and transaction;
+// unchanged properties dropped at commit; rollback, undo and redo through the element's storage;
+// container links restored by the framework; nested transactions.
+#include <gtest/gtest.h>
+
+#include "test_elements.h"
+
+namespace {
+
+using namespace fwtest;
+using Tag = ModelElementImpl::ReflectionPrivateTag;
+
+constexpr std::uint64_t bit(std::uint64_t index) { return std::uint64_t{1} << index; }
+
+struct UndoFixture : ::testing::Test {
+  NodeMeta const& meta = NodeMeta::get();
+  Model model = Model::create();
+  Node a = Node::create(model);
+  Node b = Node::create(model);
+  Node c = Node::create(model);
+
+  template <class Change>
+  void committed(Change&& change) {
+    Transaction t = model->beginTransaction(false);
+    change();
+    t.commit();
+  }
+  NodeImpl::Storage const* lastStorageOf(Node const& n) const {
+    for (auto const& change : model->getLastUndoableChanges())
+      if (change.element.get() == n.get()) return static_cast<NodeImpl::Storage const*>(change.storage);
+    return nullptr;
+  }
+};
+
+TEST_F(UndoFixture, OldValuesAreTakenOnceAtTheFirstNoticeOfEachProperty) {
+  a->notifyModifying(WEIGHT);  // outside a transaction nothing is kept
+  EXPECT_EQ(a->copyCount[WEIGHT], 0);
+  a->setWeight(1.0);
+
+  Transaction t = model->beginTransaction(false);
+  EXPECT_EQ(model->getTransactionStorage(*a), nullptr);
+  a->notifyModifying(WEIGHT);
+  a->notifyModifying(WEIGHT);
+  a->notifyModifying(BUDDY);
+  EXPECT_EQ(a->copyCount[WEIGHT], 2) << "one copy for the setter's own transaction, one for this";
+  EXPECT_EQ(a->copyCount[BUDDY], 1);
+  a->setWeight(2.0);  // the setter's transaction copies for itself; this one has the value
+  a->setWeight(3.0);
+  EXPECT_EQ(a->copyCount[WEIGHT], 4);
+  a->setBuddy(b);
+  auto const* storage = static_cast<NodeImpl::Storage const*>(model->getTransactionStorage(*a));
+  ASSERT_NE(storage, nullptr);
+  EXPECT_EQ(storage->weight, 1.0) << "the value before the first change of the transaction";
+  EXPECT_FALSE(storage->buddy);
+  EXPECT_EQ(storage->getChangedBits(), bit(WEIGHT) | bit(BUDDY));
+  EXPECT_EQ(storage->getUuid(), a->uuid());
+  EXPECT_EQ(storage->getModel(), model);
+  EXPECT_EQ(storage->getMetaClass(), meta.node);
+  EXPECT_EQ(storage->getPropertyCount(), NODE_N + 1);
+  t.commit();
+
+  // A new transaction takes the values afresh.
+  committed([&] { a->setWeight(4.0); });
+  EXPECT_EQ(lastStorageOf(a)->weight, 3.0);
+}
+
+TEST_F(UndoFixture, RollbackUndoAndRedoRestoreThroughTheStorage) {
+  committed([&] {
+    a->setWeight(1.0);
+    a->setBuddy(b);
+  });
+  {
+    Transaction t = model->beginTransaction(false);
+    a->setWeight(9.0);
+    a->setBuddy(c);
+    a->addChild(c);
+  }  // rolled back
+  EXPECT_EQ(a->getWeight(), 1.0);
+  EXPECT_EQ(a->getBuddy(), b);
+  EXPECT_TRUE(a->getChildren().empty());
+  EXPECT_TRUE(c->isTopLevel()) << "the framework restores the container link";
+  EXPECT_EQ(model->undoDepth(), 4u) << "three creations and one change";
+
+  model->undo();
+  EXPECT_EQ(a->getWeight(), 0.0);
+  EXPECT_FALSE(a->getBuddy());
+  model->redo();
+  EXPECT_EQ(a->getWeight(), 1.0);
+  EXPECT_EQ(a->getBuddy(), b);
+  model->undo();
+
+  committed([&] { a->setWeight(5.0); });
+  EXPECT_FALSE(model->canRedo()) << "a new commit clears the redo stack";
+}
+
+TEST_F(UndoFixture, ContainerLinksOfMovedElementsComeBackOnUndoAndGoAgainOnRedo) {
+  committed([&] { a->addChild(c); });
+  committed([&] { b->setChild(c); });  // c leaves a's Children for b's Child
+  EXPECT_TRUE(a->getChildren().empty());
+  EXPECT_EQ(c->container(), b.get());
+
+  model->undo();
+  EXPECT_FALSE(b->getChild());
+  ASSERT_EQ(a->getChildren().size(), 1u);
+  EXPECT_EQ(c->getParent(), a);
+  EXPECT_EQ(c->containmentIndex(), PARENT);
+
+  model->redo();
+  EXPECT_EQ(b->getChild(), c);
+  EXPECT_EQ(c->container(), b.get());
+  EXPECT_EQ(c->containmentFeature(), meta.child);
+  EXPECT_TRUE(a->getChildren().empty());
+
+  model->undo();
+  model->undo();
+  EXPECT_TRUE(c->isTopLevel());
+  EXPECT_TRUE(a->getChildren().empty());
+}
+
+TEST_F(UndoFixture, PropertiesThatEndWhereTheyBeganAreDroppedAtCommit) {
+  Node d = Node::create(model);
+  committed([&] { a->addChild(d); });
+  committed([&] {
+    a->setWeight(5.0);
+    a->setWeight(0.0);        // back
+    a->setBuddy(b);           // changed
+    a->addChild(c);           // one child more, then removed again
+    a->removeChild(c);
+    c->setParent(b);          // c moves, then comes back to top level
+    c->setParent(Node());
+  });
+  auto const* storageA = lastStorageOf(a);
+  ASSERT_NE(storageA, nullptr);
+  EXPECT_FALSE(storageA->isChanged(WEIGHT));
+  EXPECT_TRUE(storageA->isChanged(BUDDY));
+  EXPECT_FALSE(storageA->isChanged(CHILDREN)) << "one child before and the same one after";
+  auto const* storageC = lastStorageOf(c);
+  ASSERT_NE(storageC, nullptr);
+  EXPECT_TRUE(storageC->hasOldContainer());
+  EXPECT_EQ(storageC->getContainerLinkIndex(), PARENT);
+  EXPECT_FALSE(storageC->isChanged(PARENT)) << "the framework judges the container link";
+
+  // The undo still restores exactly what changed.
+  model->undo();
+  EXPECT_FALSE(a->getBuddy());
+  EXPECT_EQ(a->getChildren().size(), 1u);
+  EXPECT_TRUE(c->isTopLevel());
+}
+
+TEST_F(UndoFixture, InnerTransactionsRollBackAloneAndFoldIntoTheOuterOne) {
+  Transaction outer = model->beginTransaction(false);
+  a->setWeight(1.0);
+  {
+    Transaction inner = model->beginTransaction(false);
+    a->setWeight(2.0);
+    a->setBuddy(b);
+    EXPECT_EQ(static_cast<NodeImpl::Storage const*>(model->getTransactionStorage(*a))->weight, 1.0);
+  }  // inner rolled back: only its own changes go
+  EXPECT_EQ(a->getWeight(), 1.0);
+  EXPECT_FALSE(a->getBuddy());
+  {
+    Transaction inner = model->beginTransaction(false);
+    a->setWeight(0.0);  // back to where the outer transaction began
+    b->setBuddy(c);     // first change of b happens in the inner transaction
+    inner.commit();
+  }
+  outer.commit();
+  EXPECT_FALSE(lastStorageOf(a)->isChanged(WEIGHT)) << "judged against the outermost old value";
+  EXPECT_TRUE(lastStorageOf(b)->isChanged(BUDDY));
+
+  model->undo();
+  EXPECT_EQ(a->getWeight(), 0.0) << "no inner storage brings back the weight in between";
+  EXPECT_FALSE(b->getBuddy());
+  model->redo();
+  EXPECT_EQ(b->getBuddy(), c);
+}
+
+TEST_F(UndoFixture, OldValuesReadBackAsBoxedValues) {
+  committed([&] { a->addChild(c); });
+  committed([&] {
+    a->setWeight(3.0);
+    c->setParent(Node());
+  });
+  auto const* storageA = lastStorageOf(a);
+  Value const weight = storageA->getOldValue(meta.weight, Tag::PUBLIC_ACCESS);
+  ASSERT_NE(weight.payload, nullptr);
+  EXPECT_EQ(*static_cast<double const*>(weight.payload), 0.0);
+  // Unchanged property: the framework answers with the current value.
+  Value const buddy = storageA->getOldValue(meta.buddy, Tag::PUBLIC_ACCESS);
+  EXPECT_EQ(buddy.kind, ValueMeta::KIND_SINGLE);
+  EXPECT_FALSE(*static_cast<ModelElement const*>(buddy.payload));
+  // The old container of c, kept by the framework.
+  Value const parent = lastStorageOf(c)->getOldValue(meta.parent, Tag::PUBLIC_ACCESS);
+  EXPECT_EQ(static_cast<ModelElement const*>(parent.payload)->get(), a.get());
+}
+
+TEST_F(UndoFixture, StoragesOfElementsWithoutStorageSupportAreNotMade) {
+  // Meta objects record their own changes; notices of them leave no element storage.
+  meta::Package package = meta::Package::create(model, ElementImpl::generateNewUuid());
+  committed([&] { package->setName(u"p"); });
+  EXPECT_TRUE(model->getLastUndoableChanges().empty());
+  model->undo();
+  EXPECT_EQ(package->getName(), u"");
+}
+
+}  // namespace
