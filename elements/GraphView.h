@@ -2,6 +2,7 @@
 // the framework's element base implementation.
 #pragma once
 
+#include "elements/ElementBoxing.h"
 #include "elements/ElementHandle.h"
 
 namespace dravik::lang::view {
@@ -16,6 +17,12 @@ class GraphView : public ElementHandle<GraphViewImpl> {
   // The package singleton's class_GraphView.
   static vx::zero::meta::Class const& metaClass();
 };
+
+}  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::GraphView)
+
+namespace dravik::lang::view {
 
 class GraphViewImpl : public vx::zero::ModelElement::Impl {
  public:

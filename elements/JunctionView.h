@@ -17,6 +17,12 @@ class JunctionView : public ElementHandle<JunctionViewImpl> {
   static vx::zero::meta::Class const& metaClass();
 };
 
+}  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::JunctionView)
+
+namespace dravik::lang::view {
+
 class JunctionViewImpl : public SegmentEndViewImpl {
  public:
   JunctionViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);

@@ -2,6 +2,7 @@
 // the framework's element base implementation.
 #pragma once
 
+#include "elements/ElementBoxing.h"
 #include "elements/ElementHandle.h"
 
 namespace dravik::lang::view {
@@ -16,6 +17,12 @@ class NetworkView : public ElementHandle<NetworkViewImpl> {
   // The package singleton's class_NetworkView.
   static vx::zero::meta::Class const& metaClass();
 };
+
+}  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::NetworkView)
+
+namespace dravik::lang::view {
 
 class NetworkViewImpl : public vx::zero::ModelElement::Impl {
  public:

@@ -8,3 +8,5 @@ namespace dravik::lang::view {
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(SegmentView, vx::zero::ModelElement::Impl, class_SegmentView)
 
 }  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::SegmentView)

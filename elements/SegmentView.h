@@ -2,6 +2,7 @@
 // the framework's element base implementation.
 #pragma once
 
+#include "elements/ElementBoxing.h"
 #include "elements/ElementHandle.h"
 
 namespace dravik::lang::view {
@@ -16,6 +17,12 @@ class SegmentView : public ElementHandle<SegmentViewImpl> {
   // The package singleton's class_SegmentView.
   static vx::zero::meta::Class const& metaClass();
 };
+
+}  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::SegmentView)
+
+namespace dravik::lang::view {
 
 class SegmentViewImpl : public vx::zero::ModelElement::Impl {
  public:

@@ -8,3 +8,5 @@ namespace dravik::lang::view {
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(TerminatorView, SegmentEndViewImpl, class_TerminatorView)
 
 }  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::TerminatorView)

@@ -17,6 +17,12 @@ class TerminatorView : public ElementHandle<TerminatorViewImpl> {
   static vx::zero::meta::Class const& metaClass();
 };
 
+}  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::TerminatorView)
+
+namespace dravik::lang::view {
+
 class TerminatorViewImpl : public SegmentEndViewImpl {
  public:
   TerminatorViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
