@@ -88,6 +88,13 @@ H requireTyped(vx::zero::ModelElement const& element) {
   return typed;
 }
 
+// Whether a handle of any kind holds an element that is alive (the syntax handles' own test is
+// only whether they hold one).
+template <class H>
+bool isLive(H const& handle) noexcept {
+  return handle.get() != nullptr && handle->isAlive();
+}
+
 // An untyped handle on the element of `handle` (reference added).
 template <class H>
 vx::zero::ModelElement untyped(H const& handle) {

@@ -338,7 +338,7 @@ struct ElementField : PropertyKind<D> {
   }
   template <class Self>
   static bool has(Self const& self) {
-    return static_cast<bool>(self.*D::field);
+    return isLive(self.*D::field);
   }
   template <class Self, class H>
   static void basicSet(Self& self, H const& handle) {
@@ -370,7 +370,8 @@ struct ElementField : PropertyKind<D> {
     H const handle = value.template getValue<H>();
     guardProxy(self);
     H const& field = self.*D::field;
-    bool const replacesProxy = staysInMemory(tag) && handle && !handle->isProxy() && field && field->isProxy();
+    bool const replacesProxy =
+        staysInMemory(tag) && isLive(handle) && !handle->isProxy() && isLive(field) && field->isProxy();
     D::setFrom(self, handle, replacesProxy ? field : get(self));
     return true;
   }
@@ -444,7 +445,7 @@ struct PlainReference : ElementField<D> {
   static bool containsProxyTo(Self const& self, vx::zero::ModelElement const& element) {
     auto& field = writable(self).*D::field;
     if (field.get() == element.get()) return true;
-    if (!field || !field->isProxy()) return false;
+    if (!isLive(field) || !field->isProxy()) return false;
     vx::zero::ModelElement const peeked =
         vx::zero::ModelImpl::peekResolveProxy(self.getModel(), &self, untyped(field));
     if (peeked.get() == nullptr || peeked.get() != element.get()) return false;
@@ -494,9 +495,9 @@ struct SingleContainment : ElementField<D> {
     self.checkCompatibleModel(handle.get(), property);
     SetterBracket bracket(self);
     self.notifyModifying(D::index);
-    if (auto const& old = self.*D::field) vx::zero::ModelElementImpl::_basicSetUncontained(old.get());
+    if (auto const& old = self.*D::field; isLive(old)) vx::zero::ModelElementImpl::_basicSetUncontained(old.get());
     ElementField<D>::basicSet(self, handle);
-    if (handle) self._setContainedByThis(handle.get(), property);
+    if (isLive(handle)) self._setContainedByThis(handle.get(), property);
     bracket.commit();
   }
 
@@ -506,7 +507,7 @@ struct SingleContainment : ElementField<D> {
   template <class Self>
   static void destroyContained(Self& self, bool disassociate, bool notify) {
     auto const child = self.*D::field;
-    if (!child) return;
+    if (!isLive(child)) return;
     self.notifyModifying(D::index);
     child->destroyRecursively(disassociate, false, notify);
     ElementField<D>::clear(self);

@@ -69,7 +69,7 @@ class ElementFixture : public ::testing::Test {
 
   template <class H>
   H make(std::string const& name, Model const& in) {
-    H element = H::create(in, ElementImpl::generateNewUuid());
+    H element = view::elements::createElement<H>(in, ElementImpl::generateNewUuid());
     m_names[element->getUuid()] = name;
     return element;
   }
