@@ -6,15 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+#include <boost/optional/optional_io.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "collections/ElementCollections.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
+
+// Printers of the value types for test messages.
+namespace dravik::lang::view::geometry {
+inline std::ostream& operator<<(std::ostream& out, Point2D const& p) { return out << "(" << p.X << ", " << p.Y << ")"; }
+inline std::ostream& operator<<(std::ostream& out, Rect2D const& r) {
+  return out << r.Location << "+" << r.Size.Width << "x" << r.Size.Height;
+}
+}  // namespace dravik::lang::view::geometry
+namespace dravik::lang::view::style {
+inline std::ostream& operator<<(std::ostream& out, Color const& c) {
+  return out << "rgba(" << c.Red << ", " << c.Green << ", " << c.Blue << ", " << c.Alpha << ")";
+}
+}  // namespace dravik::lang::view::style
 
 namespace elements_test {
 
