@@ -1,6 +1,11 @@
-// The element collections' own part of ReferenceCollection: construction and destruction, the
-// forwarding members, and the link and unlink steps shared by sequences and sets.
+// ReferenceCollection as a whole, defined with the element collections that derive from it (its
+// virtual table and type information live here): construction and destruction, the forwarding
+// members, the link and unlink steps shared by sequences and sets, and the framework services
+// they call (model check, containment test, proxy resolution). Also the element base's entry
+// points into collections.
 #include "platform/vx0/ReferenceCollection.h"
+
+#include <string>
 
 #include "platform/vx0/Model.h"
 
@@ -60,6 +65,61 @@ void ReferenceCollection::unlinkElement(ModelElementImpl* element) {
     ModelElement const held(element);
     held->basicSetContainer(nullptr, meta::Property(), ModelElementImpl::NO_INDEX);
   }
+}
+
+// --- ReferenceCollection: framework services -------------------------------------------------
+
+void ReferenceCollection::checkCompatibleModel(ModelElementImpl* element) const {
+  ModelElementImpl* owner = getOwner();
+  if (owner == nullptr || element == nullptr) return;
+  if (element->getModelImpl() == owner->getModelImpl()) return;
+  std::string what = "cannot reference an element of another model from ";
+  auto const& property = getCollectionProperty();
+  what += property ? "property " + property->getNameNarrow() : std::string("a collection");
+  throw CrossModelReferenceError(what);
+}
+
+bool ReferenceCollection::isComposite() const noexcept {
+  auto const& property = getCollectionProperty();
+  return property && property->isComposite();
+}
+
+ModelElement ReferenceCollection::resolveProxy(ModelElement const& proxy) const {
+  if (!proxy) return {};
+  ModelImpl* model = proxy->getModelImpl();
+  return model ? model->resolveProxy(proxy) : ModelElement();
+}
+
+ModelElement ReferenceCollection::peekResolveProxy(ModelElement const& proxy) const {
+  if (!proxy) return {};
+  ModelImpl* model = proxy->getModelImpl();
+  return model ? model->peekResolveProxy(proxy) : ModelElement();
+}
+
+// --- element-side entry points ----------------------------------------------------------
+
+void ModelElementImpl::_basicAdd(ReferenceCollection* collection, ModelElement const& element) {
+  if (collection) collection->basicAdd(element);
+}
+
+void ModelElementImpl::_basicRemove(ReferenceCollection* collection, ModelElement const& element) {
+  if (collection) collection->basicRemove(element);
+}
+
+void ModelElementImpl::_basicClear(ReferenceCollection* collection) {
+  if (collection) collection->basicClear();
+}
+
+void ModelElementImpl::_basicCopyValues(ReferenceCollection* target, ReferenceCollection const* source) {
+  if (target == nullptr) return;
+  if (source == nullptr)
+    target->basicClear();
+  else
+    target->basicCopyValues(*source);
+}
+
+bool ModelElementImpl::_basicContainsProxyTo(ReferenceCollection* collection, ModelElement const& target) {
+  return collection != nullptr && collection->basicContainsProxyTo(target);
 }
 
 }  // namespace vx::zero

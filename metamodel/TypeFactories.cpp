@@ -3,6 +3,7 @@
 #include "metamodel/TypeFactories.h"
 
 #include "collections/ElementCollections.h"
+#include "collections/PrimitiveCollections.h"
 
 #include <stdexcept>
 #include <string>
@@ -31,10 +32,10 @@ constexpr TypeFactoryRow kTypeFactories[] = {
      {&createSegmentViewCollection, /* createSegmentViewBuilder */ nullptr}},
     {"dravik.lang.view.TerminatorView",
      {&createTerminatorViewCollection, /* createTerminatorViewBuilder */ nullptr}},
-    {"dravik.lang.view.geometry.Point2D", {/* createPoint2DCollection */ nullptr, nullptr}},
-    {"dravik.lang.view.geometry.Rect2D", {/* createRect2DCollection */ nullptr, nullptr}},
-    {"dravik.lang.view.geometry.Size", {/* createSizeCollection */ nullptr, nullptr}},
-    {"dravik.lang.view.style.Color", {/* createColorCollection */ nullptr, nullptr}},
+    {"dravik.lang.view.geometry.Point2D", {&createPoint2DCollection, nullptr}},
+    {"dravik.lang.view.geometry.Rect2D", {&createRect2DCollection, nullptr}},
+    {"dravik.lang.view.geometry.Size", {&createSizeCollection, nullptr}},
+    {"dravik.lang.view.style.Color", {&createColorCollection, nullptr}},
     {"dravik.lang.view.style.Style", {&style::createStyleCollection, &style::createStyleBuilder}},
 };
 

@@ -1,5 +1,6 @@
 // The element base's upkeep of opposite ends and containment, its reflection defaults, its proxy
-// ids, and the element-side entry points into collections.
+// ids. (The element-side entry points into collections, _basicAdd and the others, are defined
+// with the collections.)
 #include <cstring>
 #include <string>
 #include <boost/uuid/uuid_io.hpp>
@@ -8,7 +9,6 @@
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/ModelElement.h"
-#include "platform/vx0/ReferenceCollection.h"
 #include "platform/vx0/Strings.h"
 #include "platform/vx0/Value.h"
 
@@ -107,30 +107,6 @@ ProxyId ModelElementImpl::getPersistentProxyId(bool) const {
   auto const& metaClass = getMetaClass();
   std::u16string name = metaClass ? metaClass->getQualifiedName() : std::u16string();
   return ProxyId(ElementId{std::move(name), toUtf16(boost::uuids::to_string(m_uuid))});
-}
-
-void ModelElementImpl::_basicAdd(ReferenceCollection* collection, ModelElement const& element) {
-  if (collection) collection->basicAdd(element);
-}
-
-void ModelElementImpl::_basicRemove(ReferenceCollection* collection, ModelElement const& element) {
-  if (collection) collection->basicRemove(element);
-}
-
-void ModelElementImpl::_basicClear(ReferenceCollection* collection) {
-  if (collection) collection->basicClear();
-}
-
-void ModelElementImpl::_basicCopyValues(ReferenceCollection* target, ReferenceCollection const* source) {
-  if (target == nullptr) return;
-  if (source == nullptr)
-    target->basicClear();
-  else
-    target->basicCopyValues(*source);
-}
-
-bool ModelElementImpl::_basicContainsProxyTo(ReferenceCollection* collection, ModelElement const& target) {
-  return collection != nullptr && collection->basicContainsProxyTo(target);
 }
 
 }  // namespace vx::zero

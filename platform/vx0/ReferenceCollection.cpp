@@ -1,14 +1,12 @@
-// The framework's part of element collections: the generic interface's destructor, the UUID
-// filter, and ReferenceCollection's model check, containment test and proxy resolution.
+// The framework's part of element collections: the generic interface's destructor and the UUID
+// filter. (ReferenceCollection is defined as a whole with the element collections, where its
+// virtual table lives.)
 #include "platform/vx0/ReferenceCollection.h"
 
 #include <algorithm>
 #include <limits>
-#include <string>
 
 #include "platform/vx0/Hashers.h"
-#include "platform/vx0/Model.h"
-#include "platform/vx0/Strings.h"
 
 namespace vx::zero {
 
@@ -42,35 +40,6 @@ bool SaturatedBloomFilter::contains(boost::uuids::uuid const& uuid) const {
   for (int probe = 0; probe < kProbes; ++probe)
     if (m_counters[slot(uuid, probe)] == 0) return false;
   return true;
-}
-
-// --- ReferenceCollection: framework services -------------------------------------------------
-
-void ReferenceCollection::checkCompatibleModel(ModelElementImpl* element) const {
-  ModelElementImpl* owner = getOwner();
-  if (owner == nullptr || element == nullptr) return;
-  if (element->getModelImpl() == owner->getModelImpl()) return;
-  std::string what = "cannot reference an element of another model from ";
-  auto const& property = getCollectionProperty();
-  what += property ? "property " + property->getNameNarrow() : std::string("a collection");
-  throw CrossModelReferenceError(what);
-}
-
-bool ReferenceCollection::isComposite() const noexcept {
-  auto const& property = getCollectionProperty();
-  return property && property->isComposite();
-}
-
-ModelElement ReferenceCollection::resolveProxy(ModelElement const& proxy) const {
-  if (!proxy) return {};
-  ModelImpl* model = proxy->getModelImpl();
-  return model ? model->resolveProxy(proxy) : ModelElement();
-}
-
-ModelElement ReferenceCollection::peekResolveProxy(ModelElement const& proxy) const {
-  if (!proxy) return {};
-  ModelImpl* model = proxy->getModelImpl();
-  return model ? model->peekResolveProxy(proxy) : ModelElement();
 }
 
 }  // namespace vx::zero

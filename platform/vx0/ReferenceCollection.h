@@ -1,9 +1,9 @@
 // Element collections as the framework sees them: the generic collection interfaces, the UUID
 // filter, and ReferenceCollection, the abstract base of every collection of element handles.
 //
-// ReferenceCollection's model check, containment test and proxy resolution are the framework's
-// (ReferenceCollection.cpp here); its virtual table, forwarding members and the link and unlink
-// steps belong to the element collections of the library (collections/ReferenceCollection.cpp).
+// ReferenceCollection is declared here, where the framework's interfaces are; it is defined as a
+// whole with the element collections (collections/ReferenceCollection.cpp), which hold its
+// virtual table, so that no framework unit refers to it before the library exists.
 #pragma once
 
 #include <cstdint>

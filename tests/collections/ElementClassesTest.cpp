@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "collections/ElementCollections.h"
+#include "collections/PrimitiveCollections.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 
 namespace {
@@ -67,6 +68,14 @@ TEST(CollectionFactories, RegisteredForEveryElementClass) {
       {&package->class_TerminatorView, &view::createTerminatorViewCollection},
       {&package->class_Style, &view::style::createStyleCollection},
   };
+  std::pair<meta::DataType const*, meta::CollectionFactory> const valueRows[] = {
+      {&package->datatype_Point2D, &view::createPoint2DCollection},
+      {&package->datatype_Rect2D, &view::createRect2DCollection},
+      {&package->datatype_Size, &view::createSizeCollection},
+      {&package->datatype_Color, &view::createColorCollection},
+  };
+  for (auto const& [dataType, factory] : valueRows)
+    EXPECT_EQ(registry->getCollectionFactory(meta::Type(*dataType)), factory) << (*dataType)->getQualifiedNameNarrow();
   Model model = Model::create();
   view::BlockView owner = create<view::BlockView>(model);
   for (auto const& [metaClass, factory] : rows) {

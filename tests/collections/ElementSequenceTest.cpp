@@ -88,6 +88,43 @@ TEST_F(SequenceTest, DetachedSequenceSkipsTheShortcutAndNeverLinks) {
   EXPECT_TRUE(detached.empty());
 }
 
+TEST_F(SequenceTest, MovingAnElementTakesItOutOfItsFormerContainer) {
+  Block c = world.block("c");
+  auto* otherEnds = c->own<ConnectibleSequence>(c.get(), false, world.meta.blockEnds.get(), nullptr);
+  c->addCollectionEnd(world.meta.blockEnds, otherEnds);
+  Junction j = world.junction("j");
+  ends->collectionAddElement(Connectible(j));
+  world.record();
+  otherEnds->collectionAddElement(Connectible(j));
+  EXPECT_EQ(world.trace("note"), Lines{"note:inverseRemove(b,j,SegmentEndViews)"});
+  EXPECT_TRUE(ends->empty());
+  EXPECT_EQ(slotNames(*otherEnds), Lines{"j"});
+  EXPECT_EQ(j->container(), c.get());
+}
+
+TEST_F(SequenceTest, ALinkThatRaisesEndsTheOuterBracketWithoutCommit) {
+  // A junction has no Block end: the framework's own inverseAdd refuses the property.
+  Junction j = world.junction("j");
+  auto* wrongOpposite = b->own<ConnectibleSequence>(b.get(), false, world.meta.blockPorts.get(), world.meta.portBlock.get());
+  world.record();
+  EXPECT_THROW(wrongOpposite->collectionAddElement(Connectible(j)), FrameworkError);
+  Lines const trace = world.trace();
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), "rollback:PortViews(b)");
+  EXPECT_EQ(slotNames(*wrongOpposite), Lines{"j"});  // the committed inner append stays
+}
+
+TEST_F(SequenceTest, SequenceWithoutPropertyWorks) {
+  PortSequence bare(b.get(), true, nullptr, nullptr);
+  Port p1 = world.port("p1");
+  bare.collectionAddElement(p1);
+  bare.collectionAddElement(p1);
+  bare.getGenericInterface()->genericClear();
+  bare.basicClear();
+  EXPECT_TRUE(bare.empty());
+  EXPECT_EQ(p1->container(), nullptr);
+}
+
 TEST_F(SequenceTest, UnusableAndForeignElementsChangeNothing) {
   Port dead = world.port("dead");
   dead->destroy();

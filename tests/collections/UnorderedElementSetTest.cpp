@@ -175,6 +175,7 @@ TEST_F(SetTest, BasicOperationsChangeOnlyTheSet) {
   world.record();
   ports->basicAdd(collections::untyped(p1));  // present: still one change, no link
   ports->basicClear();
+  ports->basicAdd(ModelElement());  // nothing to insert, no change
   EXPECT_EQ(world.trace(), (Lines{"begin:PortViews(b)", "modifying:PortViews(b)", "commit:PortViews(b)", "modifying:PortViews(b)"}));
   EXPECT_TRUE(ports->empty());
   EXPECT_EQ(namesOf(ports->getAllValuesAndProxies()), Lines{"proxy"});
