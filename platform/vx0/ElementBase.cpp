@@ -9,7 +9,7 @@
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/ModelElement.h"
-#include "platform/vx0/ReferenceCollection.h"
+#include "platform/vx0/ReferenceCollection.h"  // CrossModelReferenceError
 #include "platform/vx0/Strings.h"
 #include "platform/vx0/Value.h"
 
@@ -81,17 +81,7 @@ meta::Property ModelElementImpl::getPropertyByIndex(std::uint64_t) const { retur
 
 // --- destruction -----------------------------------------------------------------------------
 
-void ModelElementImpl::destroy() {
-  if (!isAlive()) return;
-  ModelElement const self(this);
-  if (!m_model) {
-    destroyRecursively(true, true, true);
-    return;
-  }
-  Transaction transaction = m_model->beginTransaction(false);
-  destroyRecursively(true, true, true);
-  transaction.commit();
-}
+void ModelElementImpl::destroy() { destroyRecursively(true, true, true); }
 
 void ModelElementImpl::destroyRecursively(bool disassociate, bool uncontain, bool notify) {
   if (!isAlive()) return;
@@ -157,26 +147,12 @@ void ModelElementImpl::_setContainedByThis(ModelElementImpl* container, ModelEle
 
 // --- lazy collections ------------------------------------------------------------------------
 
-void ModelElementImpl::_loadCollectionContents(ReferenceCollection* collection) {
-  if (collection == nullptr) return;
-  ModelElementImpl* owner = collection->getOwner();
-  if (owner == nullptr || owner->m_model == nullptr) return;
+std::vector<ModelElement> ModelElementImpl::_dataSourceContents(ModelElementImpl const* owner,
+                                                               meta::Property const& property) {
+  if (owner == nullptr || owner->m_model == nullptr) return {};
   DataSource* source = owner->m_model->getDataSource();
-  if (source == nullptr) return;
-  ModelElement const ownerHandle(owner);
-  meta::Property const& property = collection->getCollectionProperty();
-  std::vector<ModelElement> const contents = source->loadContents(ownerHandle, property);
-  if (contents.empty()) return;
-  ModelImpl::RecordingSuppressor loading(owner->m_model);
-  bool const composite = collection->isComposite();
-  meta::PropertyImpl const* opposite = collection->getOppositeProperty();
-  unsigned long const linkIndex =
-      opposite && opposite->getIndex() > 0 ? static_cast<unsigned long>(opposite->getIndex()) : NO_INDEX;
-  for (ModelElement const& element : contents) {
-    if (!element) continue;
-    collection->basicAddWithProxy(element);
-    if (composite && element->isTopLevel()) element->basicSetContainer(owner, property, linkIndex);
-  }
+  if (source == nullptr) return {};
+  return source->loadContents(ModelElement(const_cast<ModelElementImpl*>(owner)), property);
 }
 
 }  // namespace vx::zero

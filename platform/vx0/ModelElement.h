@@ -69,9 +69,10 @@ class ModelElementImpl : public ElementImpl {
   // old-value storage (createStorage) and every first notice of a property copies that
   // property's old value into it (copyValue); later notices of the same property copy nothing.
   void notifyModifying(unsigned long index);
-  // Destroys the element and everything it contains, in one transaction of its own:
-  // destroyRecursively(true, true, true). The element stays allocated (held by its model) but is
-  // no longer alive. Undo brings it back.
+  // Destroys the element and everything it contains: destroyRecursively(true, true, true). The
+  // element stays allocated (held by its model) but is no longer alive. Recorded in the open
+  // transaction like every other change (undo brings it back); the public setters that
+  // disassociation calls open their own nested transactions.
   virtual void destroy();
   // Destroys this element (nothing when it is not alive): aboutToDestroy(); when `uncontain` is
   // set and the element is contained, makeUncontained(); then doDestroy(disassociate, notify).
@@ -160,8 +161,12 @@ class ModelElementImpl : public ElementImpl {
   // Fills a newly created lazy collection from the owner's model's data source (nothing without
   // one, or for a null collection or one without owner). The contents are added without upkeep
   // and without being recorded as a change (they are loaded, not changed); an element of a
-  // containment that is still top level gets its container link to the owner.
+  // containment that is still top level gets its container link to the owner. (Defined inline
+  // in ReferenceCollection.h, with the collection type it works on.)
   static void _loadCollectionContents(ReferenceCollection* collection);
+  // What the data source of `owner`'s model holds for its collection property `property` (empty
+  // without data source); the query is logged.
+  static std::vector<ModelElement> _dataSourceContents(ModelElementImpl const* owner, meta::Property const& property);
 
   // Static forms of the upkeep calls, for callers that name the element explicitly.
   static void _inverseAddThis(ModelElementImpl* self, ModelElementImpl* element, meta::Property const& opposite,

@@ -142,4 +142,25 @@ class ReferenceCollection : public AbstractOwnedCollection {
   GenericCollectionInterface* m_genericInterface = nullptr;
 };
 
+// --- loading of lazy collections (inline: it calls the collection's virtual operations, which
+// live with the element collections) ---------------------------------------------------------
+
+inline void ModelElementImpl::_loadCollectionContents(ReferenceCollection* collection) {
+  if (collection == nullptr) return;
+  ModelElementImpl* owner = collection->getOwner();
+  meta::Property const& property = collection->getCollectionProperty();
+  std::vector<ModelElement> const contents = _dataSourceContents(owner, property);
+  if (contents.empty()) return;
+  ModelImpl::RecordingSuppressor loading(owner->getModelImpl());  // loaded, not changed
+  bool const composite = property && property->isComposite();
+  meta::PropertyImpl const* opposite = collection->getOppositeProperty();
+  unsigned long const linkIndex =
+      opposite && opposite->getIndex() > 0 ? static_cast<unsigned long>(opposite->getIndex()) : NO_INDEX;
+  for (ModelElement const& element : contents) {
+    if (!element) continue;
+    collection->basicAddWithProxy(element);
+    if (composite && element->isTopLevel()) element->basicSetContainer(owner, property, linkIndex);
+  }
+}
+
 }  // namespace vx::zero

@@ -71,10 +71,18 @@ void ModelElementImpl::Storage::keepContainerOf(ModelElementImpl const& element)
 }
 
 void ModelElementImpl::Storage::revertUnchanged(ModelElementImpl* element) {
-  if (element == nullptr || !m_containerKept || m_containerLinkIndex == NO_PROPERTY) return;
-  if (!isChanged(m_containerLinkIndex)) return;
+  if (element == nullptr || !m_containerKept) return;
+  // The container link's index: told by the copyValue that kept the link; for a storage filled
+  // outside the framework's recording, the index of the old or the current link.
+  std::uint64_t index = m_containerLinkIndex;
+  if (index == NO_PROPERTY) {
+    unsigned long const known = m_oldIndex != ElementImpl::NO_INDEX ? m_oldIndex : element->containmentIndex();
+    if (known == ElementImpl::NO_INDEX) return;
+    index = known;
+  }
+  if (!isChanged(index)) return;
   if (element->container() == m_oldContainer.get() && element->containmentFeature() == m_oldFeature)
-    setChanged(m_containerLinkIndex, false);
+    setChanged(index, false);
 }
 
 Value ModelElementImpl::Storage::getOldValue(meta::Property const& property, ReflectionPrivateTag const& tag) const {

@@ -126,7 +126,11 @@ TEST_F(NodeFixture, DestroyTakesContainedElementsAlongAndUndoBringsThemBack) {
     t.commit();
   }
   log.enable();
-  root->destroy();
+  {
+    Transaction t = model->beginTransaction(false);
+    root->destroy();
+    t.commit();
+  }
 
   for (Node const& gone : {root, style, x, y}) EXPECT_FALSE(gone->isAlive());
   EXPECT_TRUE(proxy->isAlive()) << "proxies among the children are dropped, not destroyed";

@@ -203,4 +203,22 @@ TEST_F(UndoFixture, StoragesOfElementsWithoutStorageSupportAreNotMade) {
   EXPECT_EQ(package->getName(), u"");
 }
 
+TEST_F(UndoFixture, AStorageFilledByHandKeepsTheFirstContainerItIsGiven) {
+  a->addChild(c);
+  std::unique_ptr<ModelElementImpl::Storage> storage(c->createStorage());
+  c->copyValue(*storage, PARENT);
+  storage->setOldContainer(ModelElement(b.get()), meta.child);  // a later call keeps the first link
+  EXPECT_TRUE(storage->hasOldContainer());
+  EXPECT_EQ(storage->getOldContainer().get(), a.get());
+  EXPECT_EQ(storage->getOldContainmentFeature(), meta.children);
+
+  storage->setChanged(PARENT);
+  storage->revertUnchanged(c.get());  // still in a: the container link's bit goes
+  EXPECT_FALSE(storage->isChanged(PARENT));
+  c->setParent(b);
+  storage->setChanged(PARENT);
+  storage->revertUnchanged(c.get());
+  EXPECT_TRUE(storage->isChanged(PARENT));
+}
+
 }  // namespace

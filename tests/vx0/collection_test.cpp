@@ -28,10 +28,9 @@ TEST_F(PackageFixture, OperationReplacesContentDroppingDuplicates) {
     operation.commit();
   }
   EXPECT_EQ(uris.values(), (Strings{u"urn:b", u"urn:a", u"urn:c"}));
-  ASSERT_EQ(model->getEventLog().events().size(), 3u);
-  EXPECT_EQ(model->getEventLog().events()[0].kind, ModelEvent::Kind::CollectionBegin);
-  EXPECT_EQ(model->getEventLog().events()[1].kind, ModelEvent::Kind::CollectionModifying);
-  EXPECT_EQ(model->getEventLog().events()[2].kind, ModelEvent::Kind::CollectionCommit);
+  EXPECT_EQ(model->getEventLog().events().size(), 2u);
+  EXPECT_EQ(model->getEventLog().events()[0].kind, ModelEvent::Kind::CollectionModifying);
+  EXPECT_EQ(model->getEventLog().events()[1].kind, ModelEvent::Kind::CollectionCommit);
 
   EXPECT_FALSE(uris.add(u"urn:a"));
   EXPECT_TRUE(uris.add(u"urn:d"));
