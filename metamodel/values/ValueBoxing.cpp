@@ -73,22 +73,26 @@ std::uint64_t hashItem(T const& item)
     return std::hash<T>{}(item);
 }
 
+// Seed 0, then each element's hash combined in the container's order; 0 for no elements.
+template <class Container>
+std::uint64_t hashElements(Container const& items)
+{
+    std::uint64_t seed = 0;
+    for (auto const& item : items)
+        seed = vx::zero::hashCombine(seed, hashItem(item));
+    return seed;
+}
+
 template <class T>
 std::uint64_t hashItem(std::vector<T> const& items)
 {
-    std::uint64_t seed = 0;
-    for (T const& item : items)
-        seed = combineHash(seed, hashItem(item));
-    return seed;
+    return hashElements(items);
 }
 
 template <class T>
 std::uint64_t hashItem(std::set<T> const& items)
 {
-    std::uint64_t seed = 0;
-    for (T const& item : items)
-        seed = combineHash(seed, hashItem(item));
-    return seed;
+    return hashElements(items);
 }
 
 // A value without payload hashes to 0 instead of being read.

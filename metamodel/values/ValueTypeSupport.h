@@ -1,7 +1,9 @@
-// What the four value types share: the 64-bit hash-combine step, the hash of a double, and the
-// field-walking equality, three-way comparison and hash that every value type applies to its own
-// list of fields (its static `fields` tuple of member pointers, in declaration order).
+// What the four value types share: the hash of a double, and the field-walking equality, three-way
+// comparison and hash that every value type applies to its own list of fields (its static `fields`
+// tuple of member pointers, in declaration order).
 #pragma once
+
+#include "platform/vx0/Hashers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,20 +11,6 @@
 #include <tuple>
 
 namespace dravik::lang::view::values {
-
-// One step of the 64-bit hash combine, written out so that the hashes stay the same whatever Boost
-// release is installed (releases differ in their combine step).
-constexpr std::uint64_t combineHash(std::uint64_t seed, std::uint64_t hash) noexcept
-{
-    constexpr std::uint64_t multiplier = 0xc6a4a7935bd1e995ULL;
-    std::uint64_t k = hash * multiplier;
-    k ^= k >> 47;
-    k *= multiplier;
-    seed ^= k;
-    seed *= multiplier;
-    seed += 0xe6546b64ULL;
-    return seed;
-}
 
 // The GNU standard library's hash of a double: 0 for both zeros, otherwise the byte hash of its
 // eight bytes with the library's seed (a NaN is hashed by its bit pattern).
@@ -55,18 +43,22 @@ constexpr int compareFields(T const& a, T const& b) noexcept
     int result = 0;
     std::apply(
         [&](auto... member) {
-            (void)((result = a.*member < b.*member ? -1 : b.*member < a.*member ? 1 : 0, result != 0) || ...);
+            // Stops at the first field that decides.
+            (void)((result = a.*member < b.*member ? -1 : b.*member < a.*member ? 1 : 0, result != 0) ||
+                   ...);
         },
         T::fields);
     return result;
 }
 
-// Seed 0, then each field's hash combined in declaration order.
+// Seed 0, then each field's hash combined in declaration order by the framework's 64-bit combine
+// step (written out there, so that the hashes do not change with the installed Boost release).
 template <class T>
 std::uint64_t hashFields(T const& value) noexcept
 {
     std::uint64_t seed = 0;
-    std::apply([&](auto... member) { ((seed = combineHash(seed, hashField(value.*member))), ...); }, T::fields);
+    std::apply([&](auto... member) { ((seed = vx::zero::hashCombine(seed, hashField(value.*member))), ...); },
+               T::fields);
     return seed;
 }
 
@@ -74,9 +66,15 @@ std::uint64_t hashFields(T const& value) noexcept
 
 // The comparison members of a value type, over its `fields`.
 #define DRAVIK_VIEW_VALUE_COMPARISONS(T)                                                           \
-    bool operator==(T const& other) const noexcept { return ::dravik::lang::view::values::fieldsEqual(*this, other); } \
+    bool operator==(T const& other) const noexcept                                                 \
+    {                                                                                              \
+        return ::dravik::lang::view::values::fieldsEqual(*this, other);                            \
+    }                                                                                              \
     bool operator!=(T const& other) const noexcept { return !(*this == other); }                  \
-    int compareWith(T const& other) const noexcept { return ::dravik::lang::view::values::compareFields(*this, other); } \
+    int compareWith(T const& other) const noexcept                                                 \
+    {                                                                                              \
+        return ::dravik::lang::view::values::compareFields(*this, other);                          \
+    }                                                                                              \
     bool operator<(T const& other) const noexcept { return compareWith(other) < 0; }
 
 // The standard hash of a value type, over its `fields`. Use at global scope.

@@ -61,6 +61,19 @@ void expectPlainSingleBox(Value const& box, meta::Type const& type)
 
 }  // namespace
 
+TEST_F(Serializers, EachDatatypeHasItsOwnSerializerRegistered)
+{
+    auto* registry = meta::PropertySerializerRegistry::getInstance();
+    EXPECT_NE(dynamic_cast<geometry::Point2DDatatypeSerializer*>(
+                  registry->getDatatypeSerializer(package.datatype_Point2D)), nullptr);
+    EXPECT_NE(dynamic_cast<geometry::SizeDatatypeSerializer*>(registry->getDatatypeSerializer(package.datatype_Size)),
+              nullptr);
+    EXPECT_NE(dynamic_cast<geometry::Rect2DDatatypeSerializer*>(
+                  registry->getDatatypeSerializer(package.datatype_Rect2D)), nullptr);
+    EXPECT_NE(dynamic_cast<style::ColorDatatypeSerializer*>(registry->getDatatypeSerializer(package.datatype_Color)),
+              nullptr);
+}
+
 TEST_F(Serializers, EveryFieldReadsAndWritesThroughItsOwnProperty)
 {
     struct FieldCase {

@@ -212,7 +212,7 @@ TEST(ValueTypePayloads, ComparatorsAndHashersOfValuesAndContainers)
     EXPECT_EQ(Value::genericHasher<std::set<Point2D>>(nullptr), 0u);
     EXPECT_EQ(Value::genericHasher<std::vector<Point2D>>(&oneZero), 0x194ffab64e7b8ecaULL);
     EXPECT_EQ(Value::genericHasher<std::vector<Point2D>>(&ab),
-              values::combineHash(values::combineHash(0, std::hash<Point2D>{}(a)), std::hash<Point2D>{}(b)));
+              vx::zero::hashCombine(vx::zero::hashCombine(0, std::hash<Point2D>{}(a)), std::hash<Point2D>{}(b)));
     EXPECT_NE(Value::genericHasher<std::vector<Point2D>>(&ab), Value::genericHasher<std::vector<Point2D>>(&ba));
     std::set<Point2D> const setBA{b, a};
     EXPECT_EQ(Value::genericHasher<std::set<Point2D>>(&setBA), Value::genericHasher<std::vector<Point2D>>(&ab));

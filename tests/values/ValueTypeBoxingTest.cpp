@@ -103,6 +103,18 @@ TEST_F(ValueTypeBoxes, TypedReadsCopyThePayloadOrGiveZeros)
                      u"dravik.lang.view.style.Color");
 }
 
+TEST_F(ValueTypeBoxes, ReflectiveValuesAreReadThroughTheirNativeForm)
+{
+    vx::zero::ReflectiveDataType fields(package.datatype_Point2D);
+    meta::Type const real = meta::MetaRegistry::getInstance()->getRealType();
+    fields.values.emplace(package.property_Point2D_X, values::makeSingleValue(real, 3.0));
+    fields.values.emplace(package.property_Point2D_Y, values::makeSingleValue(real, 4.0));
+    Value box{ValueMeta(package.datatype_Point2D, ValueMeta::KIND_SINGLE)};
+    box.setPayload(fields);
+    box.reflective = 1;
+    EXPECT_EQ(box.getValue<geometry::Point2D>(), (geometry::Point2D{3, 4}));
+}
+
 TEST_F(ValueTypeBoxes, ExtractorsGiveOneSingleBoxPerElementInOrder)
 {
     std::vector<geometry::Point2D> const points{{1, 1}, {0, 5}, {1, 1}};

@@ -123,8 +123,8 @@ TEST(ValueTypes, HashesAgreeWithEqualityAndWithTheStandardDoubleHash)
 {
     EXPECT_EQ(std::hash<Point2D>{}({-0.0, 3}), std::hash<Point2D>{}({0.0, 3}));
     EXPECT_EQ(std::hash<Rect2D>{}({{1, 2}, {3, 4}}),
-              dravik::lang::view::values::combineHash(
-                  dravik::lang::view::values::combineHash(0, std::hash<Point2D>{}({1, 2})),
+              vx::zero::hashCombine(
+                  vx::zero::hashCombine(0, std::hash<Point2D>{}({1, 2})),
                   std::hash<Size>{}({3, 4})));
     for (double d : {0.0, -0.0, 1.0, -2.5, 1e300, infinity, notANumber}) {
         SCOPED_TRACE(d);
