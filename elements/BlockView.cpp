@@ -89,30 +89,6 @@ BlockView BlockView::create(vx::zero::Model const& model, boost::uuids::uuid con
 
 void const* BlockView::Uuid() { return elements::identityToken<BlockView>(); }
 
-BlockView::ClassAttributeTerm<bool>& BlockView::mirror() {
-  return elements::classTerm<ClassAttributeTerm<bool>, &elements::Package::property_BlockView_Mirror>();
-}
-
-BlockView::ClassAttributeTerm<double>& BlockView::rotation() {
-  return elements::classTerm<ClassAttributeTerm<double>, &elements::Package::property_BlockView_Rotation>();
-}
-
-BlockView::ClassTerm<style::Style>& BlockView::style() {
-  return elements::classTerm<ClassTerm<view::style::Style>, &elements::Package::property_BlockView_Style>();
-}
-
-BlockView::ClassTerm<GraphView>& BlockView::graphView() {
-  return elements::classTerm<ClassTerm<GraphView>, &elements::Package::property_BlockView_GraphView>();
-}
-
-BlockView::ClassTerm<syntax::Block>& BlockView::block() {
-  return elements::classTerm<ClassTerm<syntax::Block>, &elements::Package::property_BlockView_Block>();
-}
-
-BlockView::ClassTerm<PortView>& BlockView::portViews() {
-  return elements::classTerm<ClassTerm<PortView>, &elements::Package::property_BlockView_PortViews>();
-}
-
 // --- implementation ---
 
 BlockViewImpl::BlockViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid) : Base(model, uuid) {}
@@ -184,20 +160,7 @@ std::unique_ptr<vx::zero::ModelElement::Builder> createBlockViewBuilder(vx::zero
 
 // --- query terms ---
 
-BlockView::Constrainables::Constrainables(vx::zero::query::AbstractQuery& query,
-                                          vx::zero::meta::Class const& metaClass,
-                                          vx::zero::query::SearchClassMatchMode mode)
-    : vx::zero::ModelElement::Constrainables(query, metaClass, mode),
-      mirror(vx::zero::query::InstanceAttachment(*this), elements::package().property_BlockView_Mirror),
-      rotation(vx::zero::query::InstanceAttachment(*this), elements::package().property_BlockView_Rotation),
-      style(vx::zero::query::InstanceAttachment(*this), elements::package().property_BlockView_Style),
-      graphView(vx::zero::query::InstanceAttachment(*this), elements::package().property_BlockView_GraphView),
-      block(vx::zero::query::InstanceAttachment(*this), elements::package().property_BlockView_Block),
-      portViews(vx::zero::query::InstanceAttachment(*this), elements::package().property_BlockView_PortViews) {}
-
-BlockView::Constrainables::Constrainables(
-    std::pair<vx::zero::query::AbstractQuery&, vx::zero::query::SearchClassMatchMode const> const& queryAndMode)
-    : Constrainables(queryAndMode.first, BlockView::metaClass(), queryAndMode.second) {}
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(BlockView)
 
 }  // namespace dravik::lang::view
 

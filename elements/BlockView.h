@@ -18,6 +18,7 @@
 #include "elements/Style.h"
 #include "metamodel/values/Rect2D.h"
 #include "platform/syntax/syntax.h"
+#include "collections/ElementQueries.h"
 #include "platform/vx0/Query.h"
 
 namespace dravik::lang::view {
@@ -31,15 +32,7 @@ class BlockView : public ElementHandle<BlockViewImpl> {
   class Builder;
   // The builder of a block view for GraphView's createIntoBlockViews.
   using BuilderWrapper = elements::BuilderWrapperOf<BlockView>;
-  class Constrainables;
   using ElementHandle::ElementHandle;
-
-  template <class V>
-  using ClassAttributeTerm =
-      vx::zero::query::ConstrainableWithAttachment<V, vx::zero::query::MetaclassAttachment<BlockView>>;
-  template <class T>
-  using ClassTerm =
-      vx::zero::query::ConstrainableRelationWithAttachment<T, vx::zero::query::MetaclassAttachment<BlockView>>;
 
   // The package singleton's class_BlockView.
   static vx::zero::meta::Class const& metaClass();
@@ -48,14 +41,9 @@ class BlockView : public ElementHandle<BlockViewImpl> {
   // The class's identity token (nothing reads or writes what it points to).
   static void const* Uuid();
 
-  // The class-wide query terms, one per constrainable property (built on first use). The style
-  // namespace is named in full: the member style() hides it inside the class.
-  static ClassAttributeTerm<bool>& mirror();
-  static ClassAttributeTerm<double>& rotation();
-  static ClassTerm<::dravik::lang::view::style::Style>& style();
-  static ClassTerm<GraphView>& graphView();
-  static ClassTerm<syntax::Block>& block();
-  static ClassTerm<PortView>& portViews();
+  // Constrainables (the query terms bound to one query) and the class-wide term getters
+  // mirror(), rotation(), style(), graphView(), block(), portViews().
+  DRAVIK_VIEW_QUERY_MEMBERS(BlockView)
 };
 
 }  // namespace dravik::lang::view
@@ -225,27 +213,8 @@ class BlockView::Builder : public BlockViewImpl::BuilderBase<BlockView::Builder>
   Builder();
 };
 
-// The query terms of BlockView bound to one query: the single-valued properties in index order,
-// then PortViews (Rect, of a value type, has none).
-class BlockView::Constrainables : public vx::zero::ModelElement::Constrainables {
- public:
-  template <class V>
-  using AttributeTerm = vx::zero::query::ConstrainableWithAttachment<V, vx::zero::query::InstanceAttachment>;
-  template <class T>
-  using Term = vx::zero::query::ConstrainableRelationWithAttachment<T, vx::zero::query::InstanceAttachment>;
-
-  Constrainables(vx::zero::query::AbstractQuery& query, vx::zero::meta::Class const& metaClass,
-                 vx::zero::query::SearchClassMatchMode mode);
-  explicit Constrainables(
-      std::pair<vx::zero::query::AbstractQuery&, vx::zero::query::SearchClassMatchMode const> const& queryAndMode);
-
-  AttributeTerm<bool> mirror;
-  AttributeTerm<double> rotation;
-  Term<::dravik::lang::view::style::Style> style;
-  Term<GraphView> graphView;
-  Term<syntax::Block> block;
-  Term<PortView> portViews;
-};
+// The query terms of BlockView bound to one query (Rect, of a value type, has none).
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(BlockView)
 
 // The builder factory registered for BlockView.
 std::unique_ptr<vx::zero::ModelElement::Builder> createBlockViewBuilder(vx::zero::Model const& model);

@@ -43,14 +43,7 @@ int ConnectibleImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& pro
   return elements::builderSetOrAdd<Properties::List>(*this, property, child);
 }
 
-Connectible::Constrainables::Constrainables(vx::zero::query::AbstractQuery& query,
-                                            vx::zero::meta::Class const& metaClass,
-                                            vx::zero::query::SearchClassMatchMode mode)
-    : vx::zero::ModelElement::Constrainables(query, metaClass, mode) {}
-
-Connectible::Constrainables::Constrainables(
-    std::pair<vx::zero::query::AbstractQuery&, vx::zero::query::SearchClassMatchMode const> const& queryAndMode)
-    : Constrainables(queryAndMode.first, Connectible::metaClass(), queryAndMode.second) {}
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(Connectible)
 
 }  // namespace dravik::lang::view
 

@@ -11,6 +11,7 @@
 #include "elements/ElementHandle.h"
 #include "elements/ElementOperations.h"
 #include "metamodel/values/Point2D.h"
+#include "collections/ElementQueries.h"
 #include "platform/vx0/Query.h"
 
 namespace dravik::lang::view {
@@ -20,13 +21,15 @@ class ConnectibleImpl;
 class Connectible : public ElementHandle<ConnectibleImpl> {
  public:
   using Impl = ConnectibleImpl;
-  class Constrainables;
   using ElementHandle::ElementHandle;
 
   // The package singleton's class_Connectible.
   static vx::zero::meta::Class const& metaClass();
   // The class's identity token (nothing reads or writes what it points to).
   static void const* Uuid();
+
+  // Constrainables (no term of its own: its properties are of value types).
+  DRAVIK_VIEW_QUERY_MEMBERS(Connectible)
 };
 
 }  // namespace dravik::lang::view
@@ -116,13 +119,7 @@ class ConnectibleImpl::BuilderBase : public vx::zero::ModelElement::Builder, pri
   vx::zero::ModelElement::Builder& frameworkPart() noexcept { return *this; }
 };
 
-// Connectible has no query term of its own (Location is of a value type).
-class Connectible::Constrainables : public vx::zero::ModelElement::Constrainables {
- public:
-  Constrainables(vx::zero::query::AbstractQuery& query, vx::zero::meta::Class const& metaClass,
-                 vx::zero::query::SearchClassMatchMode mode);
-  explicit Constrainables(
-      std::pair<vx::zero::query::AbstractQuery&, vx::zero::query::SearchClassMatchMode const> const& queryAndMode);
-};
+// The query terms bound to one query: only the base's.
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(Connectible)
 
 }  // namespace dravik::lang::view

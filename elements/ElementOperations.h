@@ -15,7 +15,6 @@
 #include <type_traits>
 
 #include "elements/PropertyKinds.h"
-#include "platform/vx0/Query.h"
 
 namespace dravik::lang::view::elements {
 
@@ -35,14 +34,6 @@ H createElement(vx::zero::Model const& model, boost::uuids::uuid const& uuid) {
   element->notifyCreated();
   transaction.commit(boost::none);
   return element;
-}
-
-// The class-wide query term of the property in package slot `Slot`: built on first use (with one
-// reference to the property, none when the slot is empty) and destroyed at exit.
-template <class Term, auto Slot>
-Term& classTerm() {
-  static Term term(typename Term::AttachmentType{}, package().*Slot);
-  return term;
 }
 
 // The identity token of an element class: the address of a static object of its own.

@@ -6,6 +6,7 @@
 namespace dravik::lang::view {
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(GraphView, vx::zero::ModelElement::Impl, class_GraphView)
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(GraphView)
 
 }  // namespace dravik::lang::view
 

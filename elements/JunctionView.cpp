@@ -6,6 +6,7 @@
 namespace dravik::lang::view {
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(JunctionView, SegmentEndViewImpl, class_JunctionView)
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(JunctionView)
 
 }  // namespace dravik::lang::view
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "elements/SegmentEndView.h"
+#include "collections/ElementQueries.h"
 
 namespace dravik::lang::view {
 
@@ -15,6 +16,9 @@ class JunctionView : public ElementHandle<JunctionViewImpl> {
 
   // The package singleton's class_JunctionView.
   static vx::zero::meta::Class const& metaClass();
+
+  // Its query terms: Constrainables and one static getter per constrainable property.
+  DRAVIK_VIEW_QUERY_MEMBERS(JunctionView)
 };
 
 }  // namespace dravik::lang::view
@@ -29,5 +33,7 @@ class JunctionViewImpl : public SegmentEndViewImpl {
 
   vx::zero::meta::Class const& getMetaClass() const override;
 };
+
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(JunctionView)
 
 }  // namespace dravik::lang::view

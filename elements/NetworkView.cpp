@@ -6,6 +6,7 @@
 namespace dravik::lang::view {
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(NetworkView, vx::zero::ModelElement::Impl, class_NetworkView)
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(NetworkView)
 
 }  // namespace dravik::lang::view
 

@@ -42,18 +42,6 @@ PortView PortView::create(vx::zero::Model const& model, boost::uuids::uuid const
 
 void const* PortView::Uuid() { return elements::identityToken<PortView>(); }
 
-PortView::ClassTerm<syntax::Port>& PortView::port() {
-  return elements::classTerm<ClassTerm<syntax::Port>, &elements::Package::property_PortView_Port>();
-}
-
-PortView::ClassTerm<BlockView>& PortView::blockView() {
-  return elements::classTerm<ClassTerm<BlockView>, &elements::Package::property_PortView_BlockView>();
-}
-
-PortView::ClassTerm<SegmentView>& PortView::segmentView() {
-  return elements::classTerm<ClassTerm<SegmentView>, &elements::Package::property_PortView_SegmentView>();
-}
-
 // --- implementation ---
 
 PortViewImpl::PortViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid) : Base(model, uuid) {}
@@ -102,17 +90,7 @@ std::unique_ptr<vx::zero::ModelElement::Builder> createPortViewBuilder(vx::zero:
 
 // --- query terms ---
 
-PortView::Constrainables::Constrainables(vx::zero::query::AbstractQuery& query,
-                                         vx::zero::meta::Class const& metaClass,
-                                         vx::zero::query::SearchClassMatchMode mode)
-    : Connectible::Constrainables(query, metaClass, mode),
-      port(vx::zero::query::InstanceAttachment(*this), elements::package().property_PortView_Port),
-      blockView(vx::zero::query::InstanceAttachment(*this), elements::package().property_PortView_BlockView),
-      segmentView(vx::zero::query::InstanceAttachment(*this), elements::package().property_PortView_SegmentView) {}
-
-PortView::Constrainables::Constrainables(
-    std::pair<vx::zero::query::AbstractQuery&, vx::zero::query::SearchClassMatchMode const> const& queryAndMode)
-    : Constrainables(queryAndMode.first, PortView::metaClass(), queryAndMode.second) {}
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(PortView)
 
 }  // namespace dravik::lang::view
 

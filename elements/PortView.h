@@ -8,6 +8,7 @@
 
 #include "elements/Connectible.h"
 #include "elements/SegmentView.h"
+#include "collections/ElementQueries.h"
 #include "platform/syntax/syntax.h"
 
 namespace dravik::lang::view {
@@ -21,11 +22,7 @@ class PortView : public ElementHandle<PortViewImpl> {
   class Builder;
   // The builder of a port view for BlockView's createIntoPortViews.
   using BuilderWrapper = elements::BuilderWrapperOf<PortView>;
-  class Constrainables;
   using ElementHandle::ElementHandle;
-
-  template <class T>
-  using ClassTerm = vx::zero::query::ConstrainableRelationWithAttachment<T, vx::zero::query::MetaclassAttachment<PortView>>;
 
   // The package singleton's class_PortView.
   static vx::zero::meta::Class const& metaClass();
@@ -34,10 +31,8 @@ class PortView : public ElementHandle<PortViewImpl> {
   // The class's identity token (nothing reads or writes what it points to).
   static void const* Uuid();
 
-  // The class-wide query terms, one per constrainable property (built on first use).
-  static ClassTerm<syntax::Port>& port();
-  static ClassTerm<BlockView>& blockView();
-  static ClassTerm<SegmentView>& segmentView();
+  // Constrainables and the class-wide term getters port(), blockView(), segmentView().
+  DRAVIK_VIEW_QUERY_MEMBERS(PortView)
 };
 
 }  // namespace dravik::lang::view
@@ -154,20 +149,7 @@ class PortView::Builder : public PortViewImpl::BuilderBase<PortView::Builder> {
 
 // The query terms of PortView bound to one query: Connectible's, then Port, BlockView and
 // SegmentView.
-class PortView::Constrainables : public Connectible::Constrainables {
- public:
-  template <class T>
-  using Term = vx::zero::query::ConstrainableRelationWithAttachment<T, vx::zero::query::InstanceAttachment>;
-
-  Constrainables(vx::zero::query::AbstractQuery& query, vx::zero::meta::Class const& metaClass,
-                 vx::zero::query::SearchClassMatchMode mode);
-  explicit Constrainables(
-      std::pair<vx::zero::query::AbstractQuery&, vx::zero::query::SearchClassMatchMode const> const& queryAndMode);
-
-  Term<syntax::Port> port;
-  Term<BlockView> blockView;
-  Term<SegmentView> segmentView;
-};
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(PortView)
 
 // The builder factory registered for PortView.
 std::unique_ptr<vx::zero::ModelElement::Builder> createPortViewBuilder(vx::zero::Model const& model);

@@ -28,14 +28,7 @@ int SegmentEndViewImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const&,
 
 int SegmentEndViewImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const&, elements::ChildBuilder&) { return -1; }
 
-SegmentEndView::Constrainables::Constrainables(vx::zero::query::AbstractQuery& query,
-                                               vx::zero::meta::Class const& metaClass,
-                                               vx::zero::query::SearchClassMatchMode mode)
-    : Connectible::Constrainables(query, metaClass, mode) {}
-
-SegmentEndView::Constrainables::Constrainables(
-    std::pair<vx::zero::query::AbstractQuery&, vx::zero::query::SearchClassMatchMode const> const& queryAndMode)
-    : Constrainables(queryAndMode.first, SegmentEndView::metaClass(), queryAndMode.second) {}
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(SegmentEndView)
 
 }  // namespace dravik::lang::view
 

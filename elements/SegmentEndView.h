@@ -3,6 +3,7 @@
 // implementation, its builder part, its undo storage and its query terms.
 #pragma once
 
+#include "collections/ElementQueries.h"
 #include "elements/Connectible.h"
 
 namespace dravik::lang::view {
@@ -14,13 +15,15 @@ class SegmentEndView : public ElementHandle<SegmentEndViewImpl> {
   using Impl = SegmentEndViewImpl;
   // The builder of a segment end (a junction's or a terminator's) for a createInto member.
   using BuilderWrapper = elements::BuilderWrapperOf<SegmentEndView>;
-  class Constrainables;
   using ElementHandle::ElementHandle;
 
   // The package singleton's class_SegmentEndView.
   static vx::zero::meta::Class const& metaClass();
   // The class's identity token (nothing reads or writes what it points to).
   static void const* Uuid();
+
+  // Constrainables (no term of its own: its properties are of value types).
+  DRAVIK_VIEW_QUERY_MEMBERS(SegmentEndView)
 };
 
 }  // namespace dravik::lang::view
@@ -92,12 +95,7 @@ class SegmentEndViewImpl::BuilderBase : public ConnectibleImpl::BuilderBase<B>,
   }
 };
 
-class SegmentEndView::Constrainables : public Connectible::Constrainables {
- public:
-  Constrainables(vx::zero::query::AbstractQuery& query, vx::zero::meta::Class const& metaClass,
-                 vx::zero::query::SearchClassMatchMode mode);
-  explicit Constrainables(
-      std::pair<vx::zero::query::AbstractQuery&, vx::zero::query::SearchClassMatchMode const> const& queryAndMode);
-};
+// The query terms bound to one query: Connectible's.
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(SegmentEndView)
 
 }  // namespace dravik::lang::view

@@ -6,6 +6,7 @@
 namespace dravik::lang::view {
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(SegmentView, vx::zero::ModelElement::Impl, class_SegmentView)
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(SegmentView)
 
 }  // namespace dravik::lang::view
 

@@ -4,6 +4,7 @@
 
 #include "elements/ElementBoxing.h"
 #include "elements/ElementHandle.h"
+#include "collections/ElementQueries.h"
 
 namespace dravik::lang::view {
 
@@ -16,6 +17,9 @@ class SegmentView : public ElementHandle<SegmentViewImpl> {
 
   // The package singleton's class_SegmentView.
   static vx::zero::meta::Class const& metaClass();
+
+  // Its query terms: Constrainables and one static getter per constrainable property.
+  DRAVIK_VIEW_QUERY_MEMBERS(SegmentView)
 };
 
 }  // namespace dravik::lang::view
@@ -30,5 +34,7 @@ class SegmentViewImpl : public vx::zero::ModelElement::Impl {
 
   vx::zero::meta::Class const& getMetaClass() const override;
 };
+
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(SegmentView)
 
 }  // namespace dravik::lang::view

@@ -78,13 +78,7 @@ std::unique_ptr<vx::zero::ModelElement::Builder> createStyleBuilder(vx::zero::Mo
 
 // --- query terms ---
 
-Style::Constrainables::Constrainables(vx::zero::query::AbstractQuery& query, vx::zero::meta::Class const& metaClass,
-                                      vx::zero::query::SearchClassMatchMode mode)
-    : vx::zero::ModelElement::Constrainables(query, metaClass, mode) {}
-
-Style::Constrainables::Constrainables(
-    std::pair<vx::zero::query::AbstractQuery&, vx::zero::query::SearchClassMatchMode const> const& queryAndMode)
-    : Constrainables(queryAndMode.first, Style::metaClass(), queryAndMode.second) {}
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(Style)
 
 }  // namespace dravik::lang::view::style
 

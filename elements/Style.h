@@ -11,6 +11,7 @@
 #include "elements/ElementHandle.h"
 #include "elements/ElementOperations.h"
 #include "metamodel/values/Color.h"
+#include "collections/ElementQueries.h"
 #include "platform/vx0/Query.h"
 
 namespace dravik::lang::view::style {
@@ -23,7 +24,6 @@ class Style : public view::ElementHandle<StyleImpl> {
   class Builder;
   // The builder of a style for BlockView's createIntoStyle.
   using BuilderWrapper = elements::BuilderWrapperOf<Style>;
-  class Constrainables;
   using ElementHandle::ElementHandle;
 
   // The package singleton's class_Style.
@@ -32,6 +32,9 @@ class Style : public view::ElementHandle<StyleImpl> {
   static Style create(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
   // The class's identity token (nothing reads or writes what it points to).
   static void const* Uuid();
+
+  // Constrainables (no term of its own: its properties are of value types).
+  DRAVIK_VIEW_QUERY_MEMBERS(Style)
 };
 
 }  // namespace dravik::lang::view::style
@@ -136,14 +139,8 @@ class Style::Builder : public StyleImpl::BuilderBase<Style::Builder> {
   Builder();
 };
 
-// Style has no query term of its own (both colours are of a value type).
-class Style::Constrainables : public vx::zero::ModelElement::Constrainables {
- public:
-  Constrainables(vx::zero::query::AbstractQuery& query, vx::zero::meta::Class const& metaClass,
-                 vx::zero::query::SearchClassMatchMode mode);
-  explicit Constrainables(
-      std::pair<vx::zero::query::AbstractQuery&, vx::zero::query::SearchClassMatchMode const> const& queryAndMode);
-};
+// The query terms bound to one query: only the base's.
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(Style)
 
 // The builder factory registered for style::Style.
 std::unique_ptr<vx::zero::ModelElement::Builder> createStyleBuilder(vx::zero::Model const& model);

@@ -6,6 +6,7 @@
 namespace dravik::lang::view {
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(TerminatorView, SegmentEndViewImpl, class_TerminatorView)
+DRAVIK_VIEW_DEFINE_QUERY_TERMS(TerminatorView)
 
 }  // namespace dravik::lang::view
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "elements/SegmentEndView.h"
+#include "collections/ElementQueries.h"
 
 namespace dravik::lang::view {
 
@@ -15,6 +16,9 @@ class TerminatorView : public ElementHandle<TerminatorViewImpl> {
 
   // The package singleton's class_TerminatorView.
   static vx::zero::meta::Class const& metaClass();
+
+  // Its query terms: Constrainables and one static getter per constrainable property.
+  DRAVIK_VIEW_QUERY_MEMBERS(TerminatorView)
 };
 
 }  // namespace dravik::lang::view
@@ -29,5 +33,7 @@ class TerminatorViewImpl : public SegmentEndViewImpl {
 
   vx::zero::meta::Class const& getMetaClass() const override;
 };
+
+DRAVIK_VIEW_DEFINE_CONSTRAINABLES(TerminatorView)
 
 }  // namespace dravik::lang::view

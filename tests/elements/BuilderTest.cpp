@@ -237,6 +237,10 @@ TEST_F(Builders, FactoriesAreRegisteredForTheConcreteClasses) {
     EXPECT_EQ(builder->getModel(), model);
     EXPECT_EQ(builder->create({})->getMetaClass(), *row.metaClass);
   }
+  void const* const tokens[] = {view::BlockView::Uuid(), view::Connectible::Uuid(), view::SegmentEndView::Uuid(),
+                                view::PortView::Uuid(), view::style::Style::Uuid()};
+  EXPECT_EQ(std::set<void const*>(std::begin(tokens), std::end(tokens)).size(), std::size(tokens))
+      << "each class has an identity token of its own";
 }
 
 }  // namespace

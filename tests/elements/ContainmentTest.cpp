@@ -198,7 +198,7 @@ TEST_F(Containment, DestructionTakesTheContainedChildrenAlongButNotProxies) {
   for (auto const& pv : ports) bv->getPortViewsMutable()->collectionAddElement(pv);
   makeProxyFor(ModelElement(ports[2].get()), ModelElement(portView("elsewhere").get()));
   record();
-  bv->destroy();
+  destroy(bv.get());
   EXPECT_EQ(trace({Kind::Modifying, Kind::Destroyed}),
             (std::vector<std::string>{"modifying(bv,4)", "destroyed(st)", "destroyed(p1)", "destroyed(p2)",
                                       "destroyed(bv)"}));

@@ -107,6 +107,13 @@ class ElementFixture : public ::testing::Test {
     model->setProxyTarget(id, target);
   }
 
+  // Destroys the element (and what it contains) as one undoable change.
+  void destroy(ModelElementImpl* element) {
+    Transaction transaction = element->getModel()->beginTransaction(false);
+    element->destroy();
+    transaction.commit();
+  }
+
   std::shared_ptr<InMemoryDataSource> useDataSource() {
     auto source = std::make_shared<InMemoryDataSource>();
     model->setDataSource(source);

@@ -161,7 +161,7 @@ TEST_F(Program, BuildEditUndoRedoAndDestroyBlockViews) {
 
   // Destroy one block view with what it contains, and bring it back.
   view::style::Style const style = second->getStyle();
-  second->destroy();
+  destroy(second.get());
   EXPECT_FALSE(second);
   EXPECT_FALSE(style);
   EXPECT_FALSE(pv);
