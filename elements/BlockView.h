@@ -179,8 +179,8 @@ template <class B>
 class BlockViewImpl::BuilderBase : public vx::zero::ModelElement::Builder, private BlockViewImpl::BuilderImpl {
  public:
   explicit BuilderBase(vx::zero::Model const& model)
-      : vx::zero::ModelElement::Builder(model, B::propertyCount), BlockViewImpl::BuilderImpl(frameworkPart()) {}
-  BuilderBase() : vx::zero::ModelElement::Builder(B::propertyCount), BlockViewImpl::BuilderImpl(frameworkPart()) {}
+      : vx::zero::ModelElement::Builder(model, B::propertyCount), BlockViewImpl::BuilderImpl(frameworkPartOf(*this)) {}
+  BuilderBase() : vx::zero::ModelElement::Builder(B::propertyCount), BlockViewImpl::BuilderImpl(frameworkPartOf(*this)) {}
 
   vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
   void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
@@ -201,7 +201,9 @@ class BlockViewImpl::BuilderBase : public vx::zero::ModelElement::Builder, priva
   }
 
  private:
-  vx::zero::ModelElement::Builder& frameworkPart() noexcept { return *this; }
+  // The framework part of a builder under construction (a conversion, not a member call: no
+  // member function may be called before the bases are built).
+  static vx::zero::ModelElement::Builder& frameworkPartOf(BuilderBase& builder) noexcept { return builder; }
 };
 
 class BlockView::Builder : public BlockViewImpl::BuilderBase<BlockView::Builder> {

@@ -96,8 +96,8 @@ template <class B>
 class ConnectibleImpl::BuilderBase : public vx::zero::ModelElement::Builder, private ConnectibleImpl::BuilderImpl {
  public:
   explicit BuilderBase(vx::zero::Model const& model)
-      : vx::zero::ModelElement::Builder(model, B::propertyCount), ConnectibleImpl::BuilderImpl(frameworkPart()) {}
-  BuilderBase() : vx::zero::ModelElement::Builder(B::propertyCount), ConnectibleImpl::BuilderImpl(frameworkPart()) {}
+      : vx::zero::ModelElement::Builder(model, B::propertyCount), ConnectibleImpl::BuilderImpl(frameworkPartOf(*this)) {}
+  BuilderBase() : vx::zero::ModelElement::Builder(B::propertyCount), ConnectibleImpl::BuilderImpl(frameworkPartOf(*this)) {}
 
   vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
   void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
@@ -109,6 +109,8 @@ class ConnectibleImpl::BuilderBase : public vx::zero::ModelElement::Builder, pri
 
  protected:
   ConnectibleImpl::BuilderImpl& connectiblePart() noexcept { return *this; }
+  // The same for a subclass's builder under construction (a conversion, not a member call).
+  static ConnectibleImpl::BuilderImpl& connectiblePartOf(BuilderBase& builder) noexcept { return builder; }
   // The index Connectible's part takes, or -1.
   template <class Argument>
   int tryTake(vx::zero::meta::Property const& property, Argument& argument) {
@@ -116,7 +118,9 @@ class ConnectibleImpl::BuilderBase : public vx::zero::ModelElement::Builder, pri
   }
 
  private:
-  vx::zero::ModelElement::Builder& frameworkPart() noexcept { return *this; }
+  // The framework part of a builder under construction (a conversion, not a member call: no
+  // member function may be called before the bases are built).
+  static vx::zero::ModelElement::Builder& frameworkPartOf(BuilderBase& builder) noexcept { return builder; }
 };
 
 // The query terms bound to one query: only the base's.

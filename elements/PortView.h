@@ -115,8 +115,8 @@ class PortViewImpl::BuilderBase : public ConnectibleImpl::BuilderBase<B>, privat
   using Super = ConnectibleImpl::BuilderBase<B>;
 
  public:
-  explicit BuilderBase(vx::zero::Model const& model) : Super(model), PortViewImpl::BuilderImpl(this->connectiblePart()) {}
-  BuilderBase() : Super(), PortViewImpl::BuilderImpl(this->connectiblePart()) {}
+  explicit BuilderBase(vx::zero::Model const& model) : Super(model), PortViewImpl::BuilderImpl(Super::connectiblePartOf(*this)) {}
+  BuilderBase() : Super(), PortViewImpl::BuilderImpl(Super::connectiblePartOf(*this)) {}
 
   vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
   void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {

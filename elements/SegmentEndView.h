@@ -75,8 +75,8 @@ class SegmentEndViewImpl::BuilderBase : public ConnectibleImpl::BuilderBase<B>,
 
  public:
   explicit BuilderBase(vx::zero::Model const& model)
-      : Super(model), SegmentEndViewImpl::BuilderImpl(this->connectiblePart()) {}
-  BuilderBase() : Super(), SegmentEndViewImpl::BuilderImpl(this->connectiblePart()) {}
+      : Super(model), SegmentEndViewImpl::BuilderImpl(Super::connectiblePartOf(*this)) {}
+  BuilderBase() : Super(), SegmentEndViewImpl::BuilderImpl(Super::connectiblePartOf(*this)) {}
 
   vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
   void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {

@@ -105,8 +105,8 @@ template <class B>
 class StyleImpl::BuilderBase : public vx::zero::ModelElement::Builder, private StyleImpl::BuilderImpl {
  public:
   explicit BuilderBase(vx::zero::Model const& model)
-      : vx::zero::ModelElement::Builder(model, B::propertyCount), StyleImpl::BuilderImpl(frameworkPart()) {}
-  BuilderBase() : vx::zero::ModelElement::Builder(B::propertyCount), StyleImpl::BuilderImpl(frameworkPart()) {}
+      : vx::zero::ModelElement::Builder(model, B::propertyCount), StyleImpl::BuilderImpl(frameworkPartOf(*this)) {}
+  BuilderBase() : vx::zero::ModelElement::Builder(B::propertyCount), StyleImpl::BuilderImpl(frameworkPartOf(*this)) {}
 
   vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
   void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
@@ -127,7 +127,9 @@ class StyleImpl::BuilderBase : public vx::zero::ModelElement::Builder, private S
   }
 
  private:
-  vx::zero::ModelElement::Builder& frameworkPart() noexcept { return *this; }
+  // The framework part of a builder under construction (a conversion, not a member call: no
+  // member function may be called before the bases are built).
+  static vx::zero::ModelElement::Builder& frameworkPartOf(BuilderBase& builder) noexcept { return builder; }
 };
 
 class Style::Builder : public StyleImpl::BuilderBase<Style::Builder> {

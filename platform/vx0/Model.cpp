@@ -7,6 +7,7 @@
 
 #include "platform/vx0/DataSource.h"
 #include "platform/vx0/Errors.h"
+#include "platform/vx0/Growth.h"
 #include "platform/vx0/Value.h"
 
 namespace vx::zero {
@@ -139,8 +140,8 @@ void ModelImpl::acceptCreated(ModelElementImpl& element) {
     displaced = it->second;
   }
   auto record = std::make_unique<CreationRecord>(*this, element, displaced);
-  m_all.reserve(m_all.size() + 1);
-  m_elements.reserve(m_elements.size() + 1);
+  reserveOneMore(m_all);
+  reserveOneMore(m_elements);
   element.m_creationSequence = m_nextSequence++;
   m_all.emplace_back(&element);
   m_elements[uuid] = &element;
