@@ -25,7 +25,6 @@
 #include <utility>
 #include <vector>
 #include <boost/optional.hpp>
-#include <boost/uuid/nil_generator.hpp>
 
 #include "collections/ElementSequence.h"
 #include "elements/ElementSupport.h"
