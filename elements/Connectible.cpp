@@ -1,11 +1,50 @@
-// The element class Connectible: the parts every element class shares.
+// The abstract element class Connectible: its property table, accessors, element operations,
+// builder part and query terms.
 #include "elements/Connectible.h"
 
-#include "elements/ElementClass.h"
+#include "collections/ElementCollections.h"
 
 namespace dravik::lang::view {
 
-DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(Connectible, vx::zero::ModelElement::Impl, class_Connectible)
+struct ConnectibleImpl::Properties {
+  struct Location : elements::ValueProperty<Location> {
+    static constexpr std::uint64_t index = 1;
+    static constexpr auto slot = &elements::Package::property_Connectible_Location;
+    static constexpr auto field = &ConnectibleImpl::m_Location;
+    static constexpr auto old = &Storage::m_Location;
+    static constexpr auto pending = &BuilderImpl::m_Location;
+  };
+  using List = elements::PropertyList<Location>;
+};
+
+vx::zero::meta::Class const& Connectible::metaClass() { return elements::package().class_Connectible; }
+
+void const* Connectible::Uuid() { return elements::identityToken<Connectible>(); }
+
+ConnectibleImpl::ConnectibleImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid) : Base(model, uuid) {}
+
+ConnectibleImpl::ConnectibleImpl(BuilderImpl& part, boost::uuids::uuid const& uuid)
+    : Base(part.frameworkBuilder(), uuid), m_Location(Properties::Location::pendingValue(part)) {}
+
+void ConnectibleImpl::setLocation(geometry::Point2D const& location) { Properties::Location::set(*this, location); }
+
+Connectible ConnectibleImpl::This() const { return Connectible(&elements::writable(*this)); }
+
+DRAVIK_VIEW_DEFINE_ELEMENT_OPERATIONS(Connectible, ConnectibleImpl)
+DRAVIK_VIEW_DEFINE_BUILDER_CHAIN_MEMBERS(ConnectibleImpl)
+
+geometry::Point2D ConnectibleImpl::BuilderImpl::getLocation() const { return Properties::Location::pendingValue(*this); }
+
+int ConnectibleImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) {
+  return elements::builderSetOrAdd<Properties::List>(*this, property, value);
+}
+
+int ConnectibleImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child) {
+  return elements::builderSetOrAdd<Properties::List>(*this, property, child);
+}
+
 DRAVIK_VIEW_DEFINE_QUERY_TERMS(Connectible)
 
 }  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::Connectible)

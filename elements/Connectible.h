@@ -1,9 +1,18 @@
-// The element class Connectible (abstract): its handle and its implementation, which derives from
-// the framework's element base implementation.
+// The abstract element class Connectible: a view element that a segment can attach to, at its
+// location. Its handle, its implementation (on the framework's element base), its builder part,
+// its undo storage and its query terms; PortView and SegmentEndView derive from it.
 #pragma once
 
+#include <cstdint>
+#include <utility>
+
+#include "elements/ElementBoxing.h"
+#include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
+#include "elements/ElementOperations.h"
+#include "metamodel/values/Point2D.h"
 #include "collections/ElementQueries.h"
+#include "platform/vx0/Query.h"
 
 namespace dravik::lang::view {
 
@@ -16,18 +25,105 @@ class Connectible : public ElementHandle<ConnectibleImpl> {
 
   // The package singleton's class_Connectible.
   static vx::zero::meta::Class const& metaClass();
+  // The class's identity token (nothing reads or writes what it points to).
+  static void const* Uuid();
 
-  // Its query terms: Constrainables and one static getter per constrainable property.
+  // Constrainables (no term of its own: its properties are of value types).
   DRAVIK_VIEW_QUERY_MEMBERS(Connectible)
 };
 
+}  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::Connectible)
+
+namespace dravik::lang::view {
+
 class ConnectibleImpl : public vx::zero::ModelElement::Impl {
  public:
-  ConnectibleImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+  using Base = vx::zero::ModelElement::Impl;
+  static constexpr std::uint64_t highestIndex = 1;
+  class Storage;
+  class BuilderImpl;
+  template <class B>
+  class BuilderBase;
+  struct Properties;
 
-  vx::zero::meta::Class const& getMetaClass() const override;
+  ConnectibleImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+  // Location is taken from the builder part (its pending value or zero), without notice.
+  ConnectibleImpl(BuilderImpl& part, boost::uuids::uuid const& uuid);
+  ~ConnectibleImpl() override;
+
+  // Location (index 1): value property.
+  geometry::Point2D const& getLocation() const noexcept { return m_Location; }
+  void setLocation(geometry::Point2D const& location);
+
+  Connectible This() const;
+
+  DRAVIK_VIEW_ELEMENT_OPERATIONS
+  DRAVIK_VIEW_BUILDER_CHAIN_MEMBERS
+
+ private:
+  geometry::Point2D m_Location{};
 };
 
+// The old values of Connectible's properties.
+class ConnectibleImpl::Storage : public vx::zero::ModelElement::Impl::Storage {
+ public:
+  using Base = vx::zero::ModelElement::Impl::Storage;
+  using Base::Base;
+  DRAVIK_VIEW_STORAGE_OPERATIONS
+
+  geometry::Point2D m_Location{};
+};
+
+// Connectible's part of a builder: the pending Location.
+class ConnectibleImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
+ public:
+  using BuilderPart::BuilderPart;
+
+  void doSetLocation(geometry::Point2D const& location) { m_Location = location; }
+  // The pending Location when given, else (0, 0).
+  geometry::Point2D getLocation() const;
+  int doSetOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value);
+  int doSetOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child);
+
+  geometry::Point2D m_Location{};
+};
+
+// The builder base of Connectible's concrete subclasses: the framework builder with B's property
+// count, then Connectible's part.
+template <class B>
+class ConnectibleImpl::BuilderBase : public vx::zero::ModelElement::Builder, private ConnectibleImpl::BuilderImpl {
+ public:
+  explicit BuilderBase(vx::zero::Model const& model)
+      : vx::zero::ModelElement::Builder(model, B::propertyCount), ConnectibleImpl::BuilderImpl(frameworkPartOf(*this)) {}
+  BuilderBase() : vx::zero::ModelElement::Builder(B::propertyCount), ConnectibleImpl::BuilderImpl(frameworkPartOf(*this)) {}
+
+  vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
+  void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
+    elements::finishSetOrAdd(*this, tryTake(property, value), property, value);
+  }
+  void setOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child) override {
+    elements::finishSetOrAdd(*this, tryTake(property, child), property, child);
+  }
+
+ protected:
+  ConnectibleImpl::BuilderImpl& connectiblePart() noexcept { return *this; }
+  // The same for a subclass's builder under construction (a conversion, not a member call).
+  static ConnectibleImpl::BuilderImpl& connectiblePartOf(BuilderBase& builder) noexcept { return builder; }
+  // The index Connectible's part takes, or -1.
+  template <class Argument>
+  int tryTake(vx::zero::meta::Property const& property, Argument& argument) {
+    return ConnectibleImpl::BuilderImpl::doSetOrAdd(property, argument);
+  }
+
+ private:
+  // The framework part of a builder under construction (a conversion, not a member call: no
+  // member function may be called before the bases are built).
+  static vx::zero::ModelElement::Builder& frameworkPartOf(BuilderBase& builder) noexcept { return builder; }
+};
+
+// The query terms bound to one query: only the base's.
 DRAVIK_VIEW_DEFINE_CONSTRAINABLES(Connectible)
 
 }  // namespace dravik::lang::view

@@ -9,3 +9,5 @@ DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(GraphView, vx::zero::ModelElement::Impl, class
 DRAVIK_VIEW_DEFINE_QUERY_TERMS(GraphView)
 
 }  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::GraphView)

@@ -2,6 +2,7 @@
 // the framework's element base implementation.
 #pragma once
 
+#include "elements/ElementBoxing.h"
 #include "elements/ElementHandle.h"
 #include "collections/ElementQueries.h"
 
@@ -20,6 +21,12 @@ class GraphView : public ElementHandle<GraphViewImpl> {
   // Its query terms: Constrainables and one static getter per constrainable property.
   DRAVIK_VIEW_QUERY_MEMBERS(GraphView)
 };
+
+}  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::GraphView)
+
+namespace dravik::lang::view {
 
 class GraphViewImpl : public vx::zero::ModelElement::Impl {
  public:

@@ -9,3 +9,5 @@ DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(JunctionView, SegmentEndViewImpl, class_Juncti
 DRAVIK_VIEW_DEFINE_QUERY_TERMS(JunctionView)
 
 }  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::JunctionView)

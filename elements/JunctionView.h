@@ -21,6 +21,12 @@ class JunctionView : public ElementHandle<JunctionViewImpl> {
   DRAVIK_VIEW_QUERY_MEMBERS(JunctionView)
 };
 
+}  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::JunctionView)
+
+namespace dravik::lang::view {
+
 class JunctionViewImpl : public SegmentEndViewImpl {
  public:
   JunctionViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);

@@ -9,3 +9,5 @@ DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(NetworkView, vx::zero::ModelElement::Impl, cla
 DRAVIK_VIEW_DEFINE_QUERY_TERMS(NetworkView)
 
 }  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::NetworkView)

@@ -1,9 +1,10 @@
-// The element class SegmentEndView (abstract): its handle and its implementation, which derives from
-// Connectible's implementation.
+// The abstract element class SegmentEndView: the end of a segment that is not a port. It adds no
+// property to Connectible; JunctionView and TerminatorView derive from it. Its handle, its
+// implementation, its builder part, its undo storage and its query terms.
 #pragma once
 
-#include "elements/Connectible.h"
 #include "collections/ElementQueries.h"
+#include "elements/Connectible.h"
 
 namespace dravik::lang::view {
 
@@ -12,22 +13,89 @@ class SegmentEndViewImpl;
 class SegmentEndView : public ElementHandle<SegmentEndViewImpl> {
  public:
   using Impl = SegmentEndViewImpl;
+  // The builder of a segment end (a junction's or a terminator's) for a createInto member.
+  using BuilderWrapper = elements::BuilderWrapperOf<SegmentEndView>;
   using ElementHandle::ElementHandle;
 
   // The package singleton's class_SegmentEndView.
   static vx::zero::meta::Class const& metaClass();
+  // The class's identity token (nothing reads or writes what it points to).
+  static void const* Uuid();
 
-  // Its query terms: Constrainables and one static getter per constrainable property.
+  // Constrainables (no term of its own: its properties are of value types).
   DRAVIK_VIEW_QUERY_MEMBERS(SegmentEndView)
 };
 
+}  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::SegmentEndView)
+
+namespace dravik::lang::view {
+
 class SegmentEndViewImpl : public ConnectibleImpl {
  public:
-  SegmentEndViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+  using Base = ConnectibleImpl;
+  static constexpr std::uint64_t highestIndex = 1;
+  class Storage;
+  class BuilderImpl;
+  template <class B>
+  class BuilderBase;
+  struct Properties;
 
-  vx::zero::meta::Class const& getMetaClass() const override;
+  SegmentEndViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+  SegmentEndViewImpl(BuilderImpl& part, boost::uuids::uuid const& uuid);
+  ~SegmentEndViewImpl() override;
+
+  SegmentEndView This() const;
+
+  DRAVIK_VIEW_ELEMENT_OPERATIONS
+  DRAVIK_VIEW_BUILDER_CHAIN_MEMBERS
 };
 
+class SegmentEndViewImpl::Storage : public ConnectibleImpl::Storage {
+ public:
+  using Base = ConnectibleImpl::Storage;
+  using Base::Base;
+  DRAVIK_VIEW_STORAGE_OPERATIONS
+};
+
+// SegmentEndView's part of a builder: only the back reference to Connectible's part.
+class SegmentEndViewImpl::BuilderImpl : public elements::BuilderPart<ConnectibleImpl::BuilderImpl> {
+ public:
+  using BuilderPart::BuilderPart;
+
+  int doSetOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value);
+  int doSetOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child);
+};
+
+template <class B>
+class SegmentEndViewImpl::BuilderBase : public ConnectibleImpl::BuilderBase<B>,
+                                        private SegmentEndViewImpl::BuilderImpl {
+  using Super = ConnectibleImpl::BuilderBase<B>;
+
+ public:
+  explicit BuilderBase(vx::zero::Model const& model)
+      : Super(model), SegmentEndViewImpl::BuilderImpl(Super::connectiblePartOf(*this)) {}
+  BuilderBase() : Super(), SegmentEndViewImpl::BuilderImpl(Super::connectiblePartOf(*this)) {}
+
+  vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
+  void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
+    elements::finishSetOrAdd(*this, tryTake(property, value), property, value);
+  }
+  void setOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child) override {
+    elements::finishSetOrAdd(*this, tryTake(property, child), property, child);
+  }
+
+ protected:
+  SegmentEndViewImpl::BuilderImpl& segmentEndViewPart() noexcept { return *this; }
+  template <class Argument>
+  int tryTake(vx::zero::meta::Property const& property, Argument& argument) {
+    int const taken = SegmentEndViewImpl::BuilderImpl::doSetOrAdd(property, argument);
+    return taken >= 0 ? taken : Super::tryTake(property, argument);
+  }
+};
+
+// The query terms bound to one query: Connectible's.
 DRAVIK_VIEW_DEFINE_CONSTRAINABLES(SegmentEndView)
 
 }  // namespace dravik::lang::view

@@ -2,6 +2,7 @@
 // the framework's element base implementation.
 #pragma once
 
+#include "elements/ElementBoxing.h"
 #include "elements/ElementHandle.h"
 #include "collections/ElementQueries.h"
 
@@ -20,6 +21,12 @@ class SegmentView : public ElementHandle<SegmentViewImpl> {
   // Its query terms: Constrainables and one static getter per constrainable property.
   DRAVIK_VIEW_QUERY_MEMBERS(SegmentView)
 };
+
+}  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::SegmentView)
+
+namespace dravik::lang::view {
 
 class SegmentViewImpl : public vx::zero::ModelElement::Impl {
  public:

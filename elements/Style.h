@@ -1,9 +1,18 @@
-// The element class Style: its handle and its implementation, which derives from
-// the framework's element base implementation.
+// The element class style::Style: the presentation of a block view, an optional foreground and an
+// optional background colour. Its handle, implementation, builder, undo storage and query terms.
 #pragma once
 
+#include <cstdint>
+#include <utility>
+#include <boost/optional.hpp>
+
+#include "elements/ElementBoxing.h"
+#include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
+#include "elements/ElementOperations.h"
+#include "metamodel/values/Color.h"
 #include "collections/ElementQueries.h"
+#include "platform/vx0/Query.h"
 
 namespace dravik::lang::view::style {
 
@@ -12,22 +21,130 @@ class StyleImpl;
 class Style : public view::ElementHandle<StyleImpl> {
  public:
   using Impl = StyleImpl;
+  class Builder;
+  // The builder of a style for BlockView's createIntoStyle.
+  using BuilderWrapper = elements::BuilderWrapperOf<Style>;
   using ElementHandle::ElementHandle;
 
   // The package singleton's class_Style.
   static vx::zero::meta::Class const& metaClass();
+  // A new style in `model`, created in a transaction of its own; both colours unset.
+  static Style create(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+  // The class's identity token (nothing reads or writes what it points to).
+  static void const* Uuid();
 
-  // Its query terms: Constrainables and one static getter per constrainable property.
+  // Constrainables (no term of its own: its properties are of value types).
   DRAVIK_VIEW_QUERY_MEMBERS(Style)
 };
 
+}  // namespace dravik::lang::view::style
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::style::Style)
+
+namespace dravik::lang::view::style {
+
 class StyleImpl : public vx::zero::ModelElement::Impl {
  public:
-  StyleImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+  using Base = vx::zero::ModelElement::Impl;
+  static constexpr std::uint64_t highestIndex = 2;
+  class Storage;
+  class BuilderImpl;
+  template <class B>
+  class BuilderBase;
+  struct Properties;
 
-  vx::zero::meta::Class const& getMetaClass() const override;
+  StyleImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
+  // Both colours taken from the builder part, without notice.
+  StyleImpl(BuilderImpl& part, boost::uuids::uuid const& uuid);
+  ~StyleImpl() override;
+
+  // Foreground (index 1) and Background (index 2): optional value properties.
+  boost::optional<Color> const& getForeground() const noexcept { return m_Foreground; }
+  void setForeground(boost::optional<Color> const& color);
+  boost::optional<Color> const& getBackground() const noexcept { return m_Background; }
+  void setBackground(boost::optional<Color> const& color);
+
+  Style This() const;
+
+  DRAVIK_VIEW_ELEMENT_OPERATIONS
+  DRAVIK_VIEW_BUILDER_CHAIN_MEMBERS
+
+ private:
+  boost::optional<Color> m_Foreground;
+  boost::optional<Color> m_Background;
 };
 
+class StyleImpl::Storage : public vx::zero::ModelElement::Impl::Storage {
+ public:
+  using Base = vx::zero::ModelElement::Impl::Storage;
+  using Base::Base;
+  DRAVIK_VIEW_STORAGE_OPERATIONS
+
+  boost::optional<Color> m_Foreground;
+  boost::optional<Color> m_Background;
+};
+
+// Style's part of a builder: the pending colours.
+class StyleImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
+ public:
+  using BuilderPart::BuilderPart;
+
+  void doSetForeground(boost::optional<Color> const& color) { m_Foreground = color; }
+  void doSetBackground(boost::optional<Color> const& color) { m_Background = color; }
+  // The pending colour when given and set; unset otherwise.
+  boost::optional<Color> getForeground() const;
+  boost::optional<Color> getBackground() const;
+  int doSetOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value);
+  int doSetOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child);
+
+  boost::optional<Color> m_Foreground;
+  boost::optional<Color> m_Background;
+};
+
+template <class B>
+class StyleImpl::BuilderBase : public vx::zero::ModelElement::Builder, private StyleImpl::BuilderImpl {
+ public:
+  explicit BuilderBase(vx::zero::Model const& model)
+      : vx::zero::ModelElement::Builder(model, B::propertyCount), StyleImpl::BuilderImpl(frameworkPartOf(*this)) {}
+  BuilderBase() : vx::zero::ModelElement::Builder(B::propertyCount), StyleImpl::BuilderImpl(frameworkPartOf(*this)) {}
+
+  vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
+  void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
+    elements::finishSetOrAdd(*this, tryTake(property, value), property, value);
+  }
+  void setOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child) override {
+    elements::finishSetOrAdd(*this, tryTake(property, child), property, child);
+  }
+
+ protected:
+  StyleImpl::BuilderImpl& stylePart() noexcept { return *this; }
+  template <class Argument>
+  int tryTake(vx::zero::meta::Property const& property, Argument& argument) {
+    return StyleImpl::BuilderImpl::doSetOrAdd(property, argument);
+  }
+  vx::zero::ModelElement doCreate(bool suppressNotifications, boost::uuids::uuid const& uuid) override {
+    return elements::createFromBuilder<StyleImpl>(*this, stylePart(), suppressNotifications, uuid);
+  }
+
+ private:
+  // The framework part of a builder under construction (a conversion, not a member call: no
+  // member function may be called before the bases are built).
+  static vx::zero::ModelElement::Builder& frameworkPartOf(BuilderBase& builder) noexcept { return builder; }
+};
+
+class Style::Builder : public StyleImpl::BuilderBase<Style::Builder> {
+ public:
+  using Element = Style;
+  static constexpr std::size_t propertyCount = StyleImpl::highestIndex + 1;
+
+  explicit Builder(vx::zero::Model const& model);
+  Builder();
+};
+
+// The query terms bound to one query: only the base's.
 DRAVIK_VIEW_DEFINE_CONSTRAINABLES(Style)
+
+// The builder factory registered for style::Style.
+std::unique_ptr<vx::zero::ModelElement::Builder> createStyleBuilder(vx::zero::Model const& model);
 
 }  // namespace dravik::lang::view::style

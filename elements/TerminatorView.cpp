@@ -9,3 +9,5 @@ DRAVIK_VIEW_DEFINE_ELEMENT_BASICS(TerminatorView, SegmentEndViewImpl, class_Term
 DRAVIK_VIEW_DEFINE_QUERY_TERMS(TerminatorView)
 
 }  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::TerminatorView)

@@ -21,6 +21,12 @@ class TerminatorView : public ElementHandle<TerminatorViewImpl> {
   DRAVIK_VIEW_QUERY_MEMBERS(TerminatorView)
 };
 
+}  // namespace dravik::lang::view
+
+DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::TerminatorView)
+
+namespace dravik::lang::view {
+
 class TerminatorViewImpl : public SegmentEndViewImpl {
  public:
   TerminatorViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);

@@ -19,14 +19,14 @@ struct TypeFactoryRow {
 // Null entries stand for factories that the collections (createXCollection) and element classes
 // (createXBuilder) have yet to provide; the framework then has none to call for that type.
 constexpr TypeFactoryRow kTypeFactories[] = {
-    {"dravik.lang.view.BlockView", {&createBlockViewCollection, /* createBlockViewBuilder */ nullptr}},
+    {"dravik.lang.view.BlockView", {&createBlockViewCollection, &createBlockViewBuilder}},
     {"dravik.lang.view.Connectible", {&createConnectibleCollection, nullptr}},
     {"dravik.lang.view.GraphView", {&createGraphViewCollection, /* createGraphViewBuilder */ nullptr}},
     {"dravik.lang.view.JunctionView",
      {&createJunctionViewCollection, /* createJunctionViewBuilder */ nullptr}},
     {"dravik.lang.view.NetworkView",
      {&createNetworkViewCollection, /* createNetworkViewBuilder */ nullptr}},
-    {"dravik.lang.view.PortView", {&createPortViewCollection, /* createPortViewBuilder */ nullptr}},
+    {"dravik.lang.view.PortView", {&createPortViewCollection, &createPortViewBuilder}},
     {"dravik.lang.view.SegmentEndView", {&createSegmentEndViewCollection, nullptr}},
     {"dravik.lang.view.SegmentView",
      {&createSegmentViewCollection, /* createSegmentViewBuilder */ nullptr}},
@@ -36,7 +36,7 @@ constexpr TypeFactoryRow kTypeFactories[] = {
     {"dravik.lang.view.geometry.Rect2D", {&createRect2DCollection, nullptr}},
     {"dravik.lang.view.geometry.Size", {&createSizeCollection, nullptr}},
     {"dravik.lang.view.style.Color", {&createColorCollection, nullptr}},
-    {"dravik.lang.view.style.Style", {&style::createStyleCollection, /* createStyleBuilder */ nullptr}},
+    {"dravik.lang.view.style.Style", {&style::createStyleCollection, &style::createStyleBuilder}},
 };
 
 }  // namespace

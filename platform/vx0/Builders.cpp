@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/vx0/Growth.h"
 #include "platform/vx0/Builder.h"
 #include "platform/vx0/Errors.h"
 #include "platform/vx0/Meta.h"
@@ -72,7 +73,7 @@ ModelElement::Builder::Orchestrator::~Orchestrator() {
 
 void ModelElement::Builder::Orchestrator::install(Builder& builder) {
   if (builder.m_orchestrator == this) return;
-  m_installed.reserve(m_installed.size() + 1);
+  reserveOneMore(m_installed);
   m_installed.push_back(Installed{&builder, builder.m_orchestrator});
   builder.m_orchestrator = this;
 }

@@ -1,12 +1,12 @@
 // Models: element storage by UUID, nested transactions with rollback, undo and redo, freeze state.
 #include "platform/vx0/Model.h"
 
-#include <algorithm>
 #include <string>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "platform/vx0/DataSource.h"
 #include "platform/vx0/Errors.h"
+#include "platform/vx0/Growth.h"
 #include "platform/vx0/Value.h"
 
 namespace vx::zero {
@@ -139,11 +139,9 @@ void ModelImpl::acceptCreated(ModelElementImpl& element) {
     displaced = it->second;
   }
   auto record = std::make_unique<CreationRecord>(*this, element, displaced);
-  // Room for the new entries first, so that nothing below can fail halfway. Capacity grows
-  // geometrically: reserving one more each time would copy the whole table on every creation.
-  if (m_all.size() == m_all.capacity()) m_all.reserve(std::max<std::size_t>(64, 2 * m_all.capacity()));
-  if (static_cast<double>(m_elements.size() + 1) > m_elements.max_load_factor() * m_elements.bucket_count())
-    m_elements.reserve(2 * (m_elements.size() + 1));
+  // Room for the new entries first, so that nothing below can fail halfway.
+  reserveOneMore(m_all);
+  reserveOneMore(m_elements);
   element.m_creationSequence = m_nextSequence++;
   m_all.emplace_back(&element);
   m_elements[uuid] = &element;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
 
+#include "platform/vx0/Growth.h"
 #include "platform/vx0/ChangeStorage.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/Strings.h"
@@ -183,7 +184,7 @@ ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementIm
   // The record goes at the end of this transaction's own records, before those of the
   // transactions nested in it.
   std::size_t const position = level + 1 < m_open.size() ? m_open[level + 1].firstRecord : m_pending.size();
-  open.storages.reserve(open.storages.size() + 1);
+  reserveOneMore(open.storages);
   m_pending.insert(m_pending.begin() + static_cast<std::ptrdiff_t>(position), std::move(record));
   for (std::size_t inner = level + 1; inner < m_open.size(); ++inner) ++m_open[inner].firstRecord;
   open.storages.emplace(&element, raw);

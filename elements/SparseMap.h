@@ -1,0 +1,86 @@
+// SparseMap: the process-wide map of an element class that holds a sparse property's value only
+// for the elements whose value is not the default, keyed by the element implementation.
+//
+// All elements of all models share one map per property, and models may be worked on from
+// different threads, so every access takes the map's mutex. The map object itself is never
+// destroyed (its destructor is trivial): its entries are freed at exit by the companion
+// SparseMapTeardown object defined right after it, and an element that is released after that
+// finds the map empty instead of touching freed memory.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+
+namespace dravik::lang::view::elements {
+
+template <class Key, class V>
+class SparseMap {
+ public:
+  using Entries = std::unordered_map<Key, V>;
+
+  // Built empty when the library is loaded (one bucket, maximum load factor 1.0).
+  SparseMap() : m_entries(new Entries()) {}
+  SparseMap(SparseMap const&) = delete;
+  SparseMap& operator=(SparseMap const&) = delete;
+
+  // The entry of `key`, if there is one.
+  std::optional<V> find(Key key) const {
+    std::lock_guard lock(m_mutex);
+    if (m_entries == nullptr) return std::nullopt;
+    auto it = m_entries->find(key);
+    if (it == m_entries->end()) return std::nullopt;
+    return it->second;
+  }
+  // The entry of `key`, or `fallback` when there is none.
+  V getOr(Key key, V const& fallback) const {
+    std::optional<V> entry = find(key);
+    return entry ? *entry : fallback;
+  }
+  bool contains(Key key) const { return find(key).has_value(); }
+  // Inserts or replaces the entry of `key`. Ignored once the map was torn down at exit.
+  void set(Key key, V value) {
+    std::lock_guard lock(m_mutex);
+    if (m_entries != nullptr) m_entries->insert_or_assign(key, std::move(value));
+  }
+  void erase(Key key) noexcept {
+    std::lock_guard lock(m_mutex);
+    if (m_entries != nullptr) m_entries->erase(key);
+  }
+  std::size_t size() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries == nullptr ? 0 : m_entries->size();
+  }
+
+  // Frees the entries; later calls see an empty map. Run once, at exit.
+  void tearDown() noexcept {
+    Entries* entries = nullptr;
+    {
+      std::lock_guard lock(m_mutex);
+      entries = std::exchange(m_entries, nullptr);
+    }
+    delete entries;
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  Entries* m_entries;
+};
+
+// Tears a sparse map down when the library's static objects are destroyed. Defined right after its
+// map, so maps are torn down in the reverse order of their construction.
+template <class Map>
+class SparseMapTeardown {
+ public:
+  explicit SparseMapTeardown(Map& map) noexcept : m_map(map) {}
+  SparseMapTeardown(SparseMapTeardown const&) = delete;
+  SparseMapTeardown& operator=(SparseMapTeardown const&) = delete;
+  ~SparseMapTeardown() { m_map.tearDown(); }
+
+ private:
+  Map& m_map;
+};
+
+}  // namespace dravik::lang::view::elements

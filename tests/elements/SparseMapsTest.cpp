@@ -1,0 +1,107 @@
+// The process-wide maps of BlockView's sparse values: entries only for values that differ from
+// the default, none outliving its element, safe for threads working on different models and
+// after the maps were torn down at exit.
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "ElementTestSupport.h"
+
+namespace elements_test {
+namespace {
+
+using Impl = view::BlockViewImpl;
+
+class SparseMaps : public ElementFixture {};
+
+TEST_F(SparseMaps, HoldOnlyValuesThatDifferFromTheDefault) {
+  view::BlockView bv = blockView("bv");
+  Impl const* key = bv.get();
+  EXPECT_FALSE(bv->getMirror());
+  EXPECT_EQ(bv->getRotation(), 0.0);
+  EXPECT_FALSE(Impl::sparse_Mirror.contains(key));
+  EXPECT_FALSE(Impl::sparse_Rotation.contains(key));
+
+  bv->setMirror(true);
+  bv->setRotation(90.0);
+  EXPECT_EQ(Impl::sparse_Mirror.find(key), true);
+  EXPECT_EQ(Impl::sparse_Rotation.find(key), 90.0);
+
+  bv->setMirror(false);
+  bv->setRotation(-0.0);  // equal to the default: the entry goes
+  EXPECT_FALSE(Impl::sparse_Mirror.contains(key));
+  EXPECT_FALSE(Impl::sparse_Rotation.contains(key));
+  EXPECT_FALSE(bv->getMirror());
+
+  bv->setRotation(std::numeric_limits<double>::quiet_NaN());
+  ASSERT_TRUE(Impl::sparse_Rotation.contains(key));
+  EXPECT_TRUE(std::isnan(*Impl::sparse_Rotation.find(key)));
+}
+
+TEST_F(SparseMaps, NoEntryOutlivesItsElement) {
+  std::size_t const mirrors = Impl::sparse_Mirror.size();
+  std::size_t const rotations = Impl::sparse_Rotation.size();
+  {
+    // Never announced: the handle holds the only reference.
+    view::BlockView loose(new Impl(model, ElementImpl::generateNewUuid()));
+    loose->setMirror(true);
+    loose->setRotation(45.0);
+    EXPECT_EQ(Impl::sparse_Mirror.size(), mirrors + 1);
+  }
+  EXPECT_EQ(Impl::sparse_Mirror.size(), mirrors);
+  EXPECT_EQ(Impl::sparse_Rotation.size(), rotations);
+  {
+    // Held by its model until the model goes.
+    Model scratch = Model::create();
+    view::BlockView held = view::BlockView::create(scratch, ElementImpl::generateNewUuid());
+    held->setRotation(12.0);
+    held->destroy();
+    EXPECT_EQ(Impl::sparse_Rotation.size(), rotations + 1) << "a destroyed element is still allocated";
+  }
+  EXPECT_EQ(Impl::sparse_Rotation.size(), rotations);
+}
+
+TEST_F(SparseMaps, ThreadsOnDifferentModelsShareThemSafely) {
+  std::size_t const before = Impl::sparse_Rotation.size();
+  auto work = [](int seed) {
+    Model own = Model::create();
+    std::vector<view::BlockView> views;
+    for (int i = 0; i < 300; ++i) {
+      views.push_back(view::BlockView::create(own, ElementImpl::generateNewUuid()));
+      views.back()->setRotation(seed + i);
+      views.back()->setMirror(i % 2 == 0);
+    }
+    for (std::size_t i = 0; i < views.size(); i += 2) views[i]->setRotation(0.0);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      bool const expected = i % 2 == 0;
+      if (views[i]->getMirror() != expected) ADD_FAILURE() << "a value of another element was read";
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 1; t <= 4; ++t) threads.emplace_back(work, t * 1000);
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(Impl::sparse_Rotation.size(), before) << "every model is gone, and its entries with it";
+}
+
+// At exit the maps are torn down while elements of models held elsewhere may still be alive:
+// those elements later find the maps empty.
+TEST_F(SparseMaps, ElementsReleasedAfterTheTeardownAtExitTouchNothingFreed) {
+  EXPECT_EXIT(
+      {
+        Model late = Model::create();
+        view::BlockView bv = view::BlockView::create(late, ElementImpl::generateNewUuid());
+        bv->setMirror(true);
+        bv->setRotation(7.0);
+        Impl::sparse_Rotation.tearDown();
+        Impl::sparse_Mirror.tearDown();
+        bool const readsDefaults = !bv->getMirror() && bv->getRotation() == 0.0;
+        bv->setRotation(8.0);  // stored nowhere, changes nothing freed
+        bv = view::BlockView();
+        late = Model();
+        std::exit(readsDefaults ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace elements_test
