@@ -113,15 +113,20 @@ void ModelElementImpl::copyStateFromStorage(Storage& storage) {
 
 // --- the record a transaction keeps per element -----------------------------------------------
 
-class ModelImpl::StorageRecord : public ChangeRecord {
+class ModelImpl::StorageRecord final : public ChangeRecord {
  public:
-  StorageRecord(ModelElementImpl& element, std::unique_ptr<ModelElementImpl::Storage> storage)
-      : m_element(&element), m_storage(std::move(storage)) {
+  StorageRecord(ModelElementImpl& element, std::unique_ptr<ModelElementImpl::Storage> storage, std::size_t level)
+      : m_element(&element), m_storage(std::move(storage)), m_level(level) {
     m_storage->getChanges().releaseModelReference();
   }
 
   ModelElementImpl& element() const noexcept { return *m_element; }
   ModelElementImpl::Storage& storage() const noexcept { return *m_storage; }
+  // The open transaction (its nesting level, 0 for the outermost) whose storage this is.
+  std::size_t level() const noexcept { return m_level; }
+  // The element's record of the nearest enclosing transaction that has one, while linked.
+  StorageRecord* outer() const noexcept { return m_outer; }
+  void setOuter(StorageRecord* outer) noexcept { m_outer = outer; }
 
   // Copies property `index` unless it was copied already.
   void copy(std::uint64_t index) {
@@ -169,25 +174,69 @@ class ModelImpl::StorageRecord : public ChangeRecord {
   ModelElement m_element;
   std::unique_ptr<ModelElementImpl::Storage> m_storage;
   std::unique_ptr<ModelElementImpl::Storage> m_counterpart;
+  std::size_t m_level;
+  StorageRecord* m_outer = nullptr;
 };
 
 // --- the model's side ------------------------------------------------------------------------
 
+// An element's records are linked innermost level first; each open level has at most one.
+ModelImpl::StorageRecord* ModelImpl::findStorage(std::size_t level, ModelElementImpl const& element) noexcept {
+  auto* record = static_cast<StorageRecord*>(element.m_newestStorage);
+  while (record != nullptr && record->level() > level) record = record->outer();
+  return record != nullptr && record->level() == level ? record : nullptr;
+}
+
+void ModelImpl::linkStorage(StorageRecord& record) noexcept {
+  ModelElementImpl& element = record.element();
+  auto* newest = static_cast<StorageRecord*>(element.m_newestStorage);
+  if (newest == nullptr || newest->level() < record.level()) {
+    record.setOuter(newest);
+    element.m_newestStorage = &record;
+    return;
+  }
+  StorageRecord* inner = newest;
+  while (inner->outer() != nullptr && inner->outer()->level() > record.level()) inner = inner->outer();
+  record.setOuter(inner->outer());
+  inner->setOuter(&record);
+}
+
+void ModelImpl::unlinkStorage(StorageRecord& record) noexcept {
+  ModelElementImpl& element = record.element();
+  if (element.m_newestStorage == &record) {
+    element.m_newestStorage = record.outer();
+  } else {
+    for (auto* inner = static_cast<StorageRecord*>(element.m_newestStorage); inner != nullptr; inner = inner->outer()) {
+      if (inner->outer() == &record) {
+        inner->setOuter(record.outer());
+        break;
+      }
+    }
+  }
+  record.setOuter(nullptr);
+}
+
 ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementImpl& element) {
-  auto& open = m_open[level];
-  if (auto it = open.storages.find(&element); it != open.storages.end()) return it->second;
+  if (StorageRecord* found = findStorage(level, element)) return found;
   std::unique_ptr<ModelElementImpl::Storage> storage(element.createStorage());
   if (!storage) return nullptr;
   storage->keepContainerOf(element);
-  auto record = std::make_unique<StorageRecord>(element, std::move(storage));
+  auto record = std::make_unique<StorageRecord>(element, std::move(storage), level);
   StorageRecord* raw = record.get();
   // The record goes at the end of this transaction's own records, before those of the
-  // transactions nested in it.
-  std::size_t const position = level + 1 < m_open.size() ? m_open[level + 1].firstRecord : m_pending.size();
-  reserveOneMore(open.storages);
+  // transactions nested in it; so does its entry in m_storages.
+  bool const nested = level + 1 < m_open.size();
+  std::size_t const position = nested ? m_open[level + 1].firstRecord : m_pending.size();
+  std::size_t const storagePosition = nested ? m_open[level + 1].firstStorage : m_storages.size();
+  reserveOneMore(m_pending);
+  reserveOneMore(m_storages);
   m_pending.insert(m_pending.begin() + static_cast<std::ptrdiff_t>(position), std::move(record));
-  for (std::size_t inner = level + 1; inner < m_open.size(); ++inner) ++m_open[inner].firstRecord;
-  open.storages.emplace(&element, raw);
+  m_storages.insert(m_storages.begin() + static_cast<std::ptrdiff_t>(storagePosition), raw);
+  for (std::size_t inner = level + 1; inner < m_open.size(); ++inner) {
+    ++m_open[inner].firstRecord;
+    ++m_open[inner].firstStorage;
+  }
+  linkStorage(*raw);
   return raw;
 }
 
@@ -209,22 +258,42 @@ bool ModelImpl::noteContainerChange(ModelElementImpl& element) {
   return true;
 }
 
+// The innermost open transaction's storages are dropped: its records, from firstRecord on, hold
+// them in the order of m_storages.
 void ModelImpl::foldStorages(std::size_t level) {
-  auto& open = m_open[level];
-  if (open.storages.empty()) return;
-  auto first = m_pending.begin() + static_cast<std::ptrdiff_t>(open.firstRecord);
-  m_pending.erase(std::remove_if(first, m_pending.end(),
-                                 [](std::unique_ptr<ChangeRecord> const& record) {
-                                   return dynamic_cast<StorageRecord*>(record.get()) != nullptr;
-                                 }),
-                  m_pending.end());
-  open.storages.clear();
+  auto const& open = m_open[level];
+  auto const first = m_storages.begin() + static_cast<std::ptrdiff_t>(open.firstStorage);
+  if (first == m_storages.end()) return;
+  for (auto it = first; it != m_storages.end(); ++it) unlinkStorage(**it);
+  auto next = first;
+  auto kept = m_pending.begin() + static_cast<std::ptrdiff_t>(open.firstRecord);
+  for (auto it = kept; it != m_pending.end(); ++it) {
+    if (next != m_storages.end() && it->get() == *next) {
+      ++next;
+      it->reset();
+      continue;
+    }
+    if (kept != it) *kept = std::move(*it);
+    ++kept;
+  }
+  m_pending.erase(kept, m_pending.end());
+  m_storages.erase(first, m_storages.end());
 }
 
-void ModelImpl::revertUnchangedStorages() {
-  RecordingSuppressor judging(this);
-  for (auto const& record : m_pending) {
-    if (auto* storageRecord = dynamic_cast<StorageRecord*>(record.get())) {
+// Unlinks the storages of the innermost open transaction (at `level`) from their elements and
+// forgets them; their records are the caller's to drop or keep.
+void ModelImpl::dropStorages(std::size_t level) noexcept {
+  auto const first = m_storages.begin() + static_cast<std::ptrdiff_t>(m_open[level].firstStorage);
+  for (auto it = first; it != m_storages.end(); ++it) unlinkStorage(**it);
+  m_storages.erase(first, m_storages.end());
+}
+
+// At the outermost commit: each storage clears the bits of the properties that ended where they
+// began and is unlinked from its element; the records go with the undo entry.
+void ModelImpl::closeStorages() {
+  {
+    RecordingSuppressor judging(this);
+    for (StorageRecord* storageRecord : m_storages) {
       try {
         storageRecord->storage().revertUnchanged(&storageRecord->element());
       } catch (...) {
@@ -232,13 +301,14 @@ void ModelImpl::revertUnchangedStorages() {
       }
     }
   }
+  for (StorageRecord* storageRecord : m_storages) unlinkStorage(*storageRecord);
+  m_storages.clear();
 }
 
 ModelElementImpl::Storage* ModelImpl::getTransactionStorage(ModelElementImpl const& element) const {
   if (m_open.empty()) return nullptr;
-  auto const& storages = m_open.back().storages;
-  auto it = storages.find(&element);
-  return it == storages.end() ? nullptr : &it->second->storage();
+  StorageRecord const* record = findStorage(m_open.size() - 1, element);
+  return record == nullptr ? nullptr : &record->storage();
 }
 
 std::vector<ModelImpl::ElementChange> ModelImpl::getLastUndoableChanges() const {
