@@ -7,7 +7,6 @@
 // value into the storage of every open transaction that has not copied that property yet. When an
 // inner transaction commits, its storages are dropped: the enclosing transaction's storages hold
 // the same or older values of every property concerned.
-#include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "platform/vx0/Growth.h"
@@ -25,25 +24,32 @@ ModelElementImpl::Changes::Changes(boost::uuids::uuid const& uuid, Model const& 
       m_modelImpl(model.get()),
       m_modelHold(model),
       m_metaClass(metaClass),
-      m_propertyCount(propertyCount),
-      m_bits(propertyCount + 1) {}
+      m_propertyCount(propertyCount) {}
 
 ModelElementImpl::Changes::~Changes() = default;
 
 void ModelElementImpl::Changes::setChanged(std::uint64_t index, bool changed) {
-  if (index >= m_bits.size()) {
-    if (!changed) return;
-    m_bits.resize(static_cast<std::size_t>(index) + 1);
+  std::uint64_t* word = &m_word;
+  if (index >= kWordBits) {
+    std::size_t const more = static_cast<std::size_t>(index / kWordBits - 1);
+    if (more >= m_more.size()) {
+      if (!changed) return;
+      m_more.resize(more + 1, 0);
+    }
+    word = &m_more[more];
   }
-  m_bits.set(static_cast<std::size_t>(index), changed);
+  std::uint64_t const mask = std::uint64_t{1} << (index % kWordBits);
+  if (changed)
+    *word |= mask;
+  else
+    *word &= ~mask;
 }
 
-std::uint64_t ModelElementImpl::Changes::getChangedBits() const noexcept {
-  std::uint64_t word = 0;
-  std::size_t const n = std::min<std::size_t>(m_bits.size(), 64);
-  for (std::size_t i = 0; i < n; ++i)
-    if (m_bits.test(i)) word |= std::uint64_t{1} << i;
-  return word;
+bool ModelElementImpl::Changes::anyChanged() const noexcept {
+  if (m_word != 0) return true;
+  for (std::uint64_t word : m_more)
+    if (word != 0) return true;
+  return false;
 }
 
 // --- Storage ---------------------------------------------------------------------------------
@@ -143,11 +149,10 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     now->getChanges().releaseModelReference();
     now->keepContainerOf(*m_element);
     now->m_containerLinkIndex = m_storage->m_containerLinkIndex;
-    auto const& bits = m_storage->getChanges().getChangedProperties();
-    for (std::size_t i = bits.find_first(); i != bits.npos; i = bits.find_next(i)) {
-      copyInto(*now, i);
-      now->setChanged(i);
-    }
+    m_storage->getChanges().forEachChanged([&](std::uint64_t index) {
+      copyInto(*now, index);
+      now->setChanged(index);
+    });
     m_counterpart = std::move(now);
   }
   void undo() override { apply(); }
