@@ -2,14 +2,15 @@
 // (which of its properties changed) and the old-value storage that the element's storage
 // operations fill, with the old container link the framework keeps itself.
 //
-// Change bits: bit i stands for property index i (indexes count from 1). A record made for a
-// property count of n holds the bits 0 to n, so the highest index fits whether the count given is
-// the highest index (change records) or one more (storages); setting a bit beyond grows the set.
+// Change bits: bit i stands for property index i (indexes count from 1). Bits 0 to 63 are one word
+// kept in the record (every class of the metamodel has fewer properties), so that the record of a
+// changed element costs no allocation of its own; a higher bit goes to words allocated when set.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <boost/dynamic_bitset.hpp>
+#include <vector>
 #include <boost/uuid/uuid.hpp>
 
 #include "platform/vx0/Meta.h"
@@ -34,12 +35,24 @@ class ModelElementImpl::Changes {
   meta::Class const& getMetaClass() const noexcept { return m_metaClass; }
   std::size_t getPropertyCount() const noexcept { return m_propertyCount; }
 
-  bool isChanged(std::uint64_t index) const noexcept { return index < m_bits.size() && m_bits.test(index); }
+  bool isChanged(std::uint64_t index) const noexcept {
+    if (index < kWordBits) return (m_word >> index) & 1u;
+    std::uint64_t const word = index / kWordBits - 1;
+    return word < m_more.size() && ((m_more[word] >> (index % kWordBits)) & 1u);
+  }
   void setChanged(std::uint64_t index, bool changed = true);
   // Bits 0 to 63 as one word (bit i: the mask 1 << i).
-  std::uint64_t getChangedBits() const noexcept;
-  boost::dynamic_bitset<> const& getChangedProperties() const noexcept { return m_bits; }
-  bool anyChanged() const noexcept { return m_bits.any(); }
+  std::uint64_t getChangedBits() const noexcept { return m_word; }
+  bool anyChanged() const noexcept;
+  // f(index) for every set bit, in increasing order.
+  template <class F>
+  void forEachChanged(F&& f) const {
+    for (std::uint64_t word = m_word; word != 0; word &= word - 1)
+      f(static_cast<std::uint64_t>(std::countr_zero(word)));
+    for (std::size_t i = 0; i < m_more.size(); ++i)
+      for (std::uint64_t word = m_more[i]; word != 0; word &= word - 1)
+        f((i + 1) * kWordBits + static_cast<std::uint64_t>(std::countr_zero(word)));
+  }
 
  private:
   friend class ModelImpl;
@@ -50,8 +63,11 @@ class ModelElementImpl::Changes {
   ModelImpl* m_modelImpl;
   Model m_modelHold;
   meta::Class m_metaClass;
+  static constexpr std::uint64_t kWordBits = 64;
+
   std::size_t m_propertyCount;
-  boost::dynamic_bitset<> m_bits;
+  std::uint64_t m_word = 0;
+  std::vector<std::uint64_t> m_more;  // bits 64 and up, 64 a word
 };
 
 class ModelElementImpl::Storage {

@@ -46,6 +46,9 @@ class ElementImpl : public RefCounted {
   unsigned long m_containmentIndex = NO_INDEX;
   // Position in the model's creation order (for enumeration).
   std::uint64_t m_creationSequence = 0;
+  // The model's undo bookkeeping: the element's old-value storage record of the innermost open
+  // transaction that has one, linked to those of the enclosing transactions (null outside).
+  ChangeRecord* m_newestStorage = nullptr;
 
   friend class ModelImpl;
 };

@@ -83,13 +83,17 @@ ModelImpl::ModelImpl() = default;
 ModelImpl::~ModelImpl() {
   markDeleting();
   m_pending.clear();
+  m_storages.clear();
   m_undo.clear();
   m_redo.clear();
   if (std::shared_ptr<DataSource> source = std::move(m_dataSource)) source->detachFromModel();
   // Break reference cycles between elements, then detach them from this model.
   for (auto const& element : m_all) element->releaseReferences();
   m_proxies.reset();
-  for (auto const& element : m_all) element->m_model = nullptr;
+  for (auto const& element : m_all) {
+    element->m_model = nullptr;
+    element->m_newestStorage = nullptr;
+  }
   m_elements.clear();
   m_all.clear();
 }
@@ -174,7 +178,7 @@ void ModelImpl::recordChange(std::unique_ptr<ChangeRecord> record) {
 }
 
 Transaction ModelImpl::beginTransaction(bool internal) {
-  m_open.push_back(OpenTransaction{m_pending.size(), internal, {}});
+  m_open.push_back(OpenTransaction{m_pending.size(), m_storages.size(), internal});
   m_log.record(ModelEvent::Kind::Begin, {}, static_cast<long>(m_open.size()));
   return Transaction(Model(this), m_open.size());
 }
@@ -185,11 +189,11 @@ void ModelImpl::finishTransaction(std::size_t depth, bool commit, boost::optiona
     if (depth != m_open.size()) throw TransactionError("commit of a transaction while an inner one is open");
     bool const internal = m_open.back().internal;
     if (depth == 1) {
-      revertUnchangedStorages();
       UndoEntry entry;
+      if (description && *description) entry.description = std::make_unique<Value>(**description);
+      closeStorages();
       entry.records = std::move(m_pending);
       m_pending.clear();
-      if (description && *description) entry.description = std::make_unique<Value>(**description);
       m_open.pop_back();
       if (!internal && !entry.records.empty()) {
         m_undo.push_back(std::move(entry));
@@ -209,6 +213,7 @@ void ModelImpl::finishTransaction(std::size_t depth, bool commit, boost::optiona
   while (m_open.size() >= depth) {
     std::size_t const ending = m_open.size();
     std::size_t const first = m_open.back().firstRecord;
+    dropStorages(ending - 1);
     while (m_pending.size() > first) {
       std::unique_ptr<ChangeRecord> record = std::move(m_pending.back());
       m_pending.pop_back();

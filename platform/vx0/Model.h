@@ -207,10 +207,9 @@ class ModelImpl : public RefCounted {
 
   class StorageRecord;
   struct OpenTransaction {
-    std::size_t firstRecord;  // index into m_pending
+    std::size_t firstRecord;   // index into m_pending
+    std::size_t firstStorage;  // index into m_storages
     bool internal;
-    // The element storages of this transaction (their records sit in m_pending).
-    std::unordered_map<ModelElementImpl const*, StorageRecord*> storages;
   };
   struct UndoEntry {
     std::vector<std::unique_ptr<ChangeRecord>> records;
@@ -218,8 +217,12 @@ class ModelImpl : public RefCounted {
   };
 
   StorageRecord* storageAt(std::size_t level, ModelElementImpl& element);
+  static StorageRecord* findStorage(std::size_t level, ModelElementImpl const& element) noexcept;
+  static void linkStorage(StorageRecord& record) noexcept;
+  static void unlinkStorage(StorageRecord& record) noexcept;
   void foldStorages(std::size_t level);
-  void revertUnchangedStorages();
+  void dropStorages(std::size_t level) noexcept;
+  void closeStorages();
   static void attach(ModelElementImpl& element);
   static void detach(ModelElementImpl& element);
   void finishTransaction(std::size_t depth, bool commit, boost::optional<Value> const* description);
@@ -232,6 +235,11 @@ class ModelImpl : public RefCounted {
   std::uint64_t m_nextSequence = 1;
   std::vector<OpenTransaction> m_open;
   std::vector<std::unique_ptr<ChangeRecord>> m_pending;
+  // The element storage records among m_pending, in the same order: those of each open
+  // transaction from its firstStorage on, before those of the transactions nested in it. Each
+  // element also links its own records, innermost transaction first, so that finding an
+  // element's storage at a level needs no table.
+  std::vector<StorageRecord*> m_storages;
   std::vector<UndoEntry> m_undo;
   std::vector<UndoEntry> m_redo;
   int m_freezers = 0;

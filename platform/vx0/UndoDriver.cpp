@@ -7,7 +7,6 @@
 // value into the storage of every open transaction that has not copied that property yet. When an
 // inner transaction commits, its storages are dropped: the enclosing transaction's storages hold
 // the same or older values of every property concerned.
-#include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "platform/vx0/Growth.h"
@@ -25,25 +24,32 @@ ModelElementImpl::Changes::Changes(boost::uuids::uuid const& uuid, Model const& 
       m_modelImpl(model.get()),
       m_modelHold(model),
       m_metaClass(metaClass),
-      m_propertyCount(propertyCount),
-      m_bits(propertyCount + 1) {}
+      m_propertyCount(propertyCount) {}
 
 ModelElementImpl::Changes::~Changes() = default;
 
 void ModelElementImpl::Changes::setChanged(std::uint64_t index, bool changed) {
-  if (index >= m_bits.size()) {
-    if (!changed) return;
-    m_bits.resize(static_cast<std::size_t>(index) + 1);
+  std::uint64_t* word = &m_word;
+  if (index >= kWordBits) {
+    std::size_t const more = static_cast<std::size_t>(index / kWordBits - 1);
+    if (more >= m_more.size()) {
+      if (!changed) return;
+      m_more.resize(more + 1, 0);
+    }
+    word = &m_more[more];
   }
-  m_bits.set(static_cast<std::size_t>(index), changed);
+  std::uint64_t const mask = std::uint64_t{1} << (index % kWordBits);
+  if (changed)
+    *word |= mask;
+  else
+    *word &= ~mask;
 }
 
-std::uint64_t ModelElementImpl::Changes::getChangedBits() const noexcept {
-  std::uint64_t word = 0;
-  std::size_t const n = std::min<std::size_t>(m_bits.size(), 64);
-  for (std::size_t i = 0; i < n; ++i)
-    if (m_bits.test(i)) word |= std::uint64_t{1} << i;
-  return word;
+bool ModelElementImpl::Changes::anyChanged() const noexcept {
+  if (m_word != 0) return true;
+  for (std::uint64_t word : m_more)
+    if (word != 0) return true;
+  return false;
 }
 
 // --- Storage ---------------------------------------------------------------------------------
@@ -113,15 +119,20 @@ void ModelElementImpl::copyStateFromStorage(Storage& storage) {
 
 // --- the record a transaction keeps per element -----------------------------------------------
 
-class ModelImpl::StorageRecord : public ChangeRecord {
+class ModelImpl::StorageRecord final : public ChangeRecord {
  public:
-  StorageRecord(ModelElementImpl& element, std::unique_ptr<ModelElementImpl::Storage> storage)
-      : m_element(&element), m_storage(std::move(storage)) {
+  StorageRecord(ModelElementImpl& element, std::unique_ptr<ModelElementImpl::Storage> storage, std::size_t level)
+      : m_element(&element), m_storage(std::move(storage)), m_level(level) {
     m_storage->getChanges().releaseModelReference();
   }
 
   ModelElementImpl& element() const noexcept { return *m_element; }
   ModelElementImpl::Storage& storage() const noexcept { return *m_storage; }
+  // The open transaction (its nesting level, 0 for the outermost) whose storage this is.
+  std::size_t level() const noexcept { return m_level; }
+  // The element's record of the nearest enclosing transaction that has one, while linked.
+  StorageRecord* outer() const noexcept { return m_outer; }
+  void setOuter(StorageRecord* outer) noexcept { m_outer = outer; }
 
   // Copies property `index` unless it was copied already.
   void copy(std::uint64_t index) {
@@ -138,11 +149,10 @@ class ModelImpl::StorageRecord : public ChangeRecord {
     now->getChanges().releaseModelReference();
     now->keepContainerOf(*m_element);
     now->m_containerLinkIndex = m_storage->m_containerLinkIndex;
-    auto const& bits = m_storage->getChanges().getChangedProperties();
-    for (std::size_t i = bits.find_first(); i != bits.npos; i = bits.find_next(i)) {
-      copyInto(*now, i);
-      now->setChanged(i);
-    }
+    m_storage->getChanges().forEachChanged([&](std::uint64_t index) {
+      copyInto(*now, index);
+      now->setChanged(index);
+    });
     m_counterpart = std::move(now);
   }
   void undo() override { apply(); }
@@ -169,25 +179,69 @@ class ModelImpl::StorageRecord : public ChangeRecord {
   ModelElement m_element;
   std::unique_ptr<ModelElementImpl::Storage> m_storage;
   std::unique_ptr<ModelElementImpl::Storage> m_counterpart;
+  std::size_t m_level;
+  StorageRecord* m_outer = nullptr;
 };
 
 // --- the model's side ------------------------------------------------------------------------
 
+// An element's records are linked innermost level first; each open level has at most one.
+ModelImpl::StorageRecord* ModelImpl::findStorage(std::size_t level, ModelElementImpl const& element) noexcept {
+  auto* record = static_cast<StorageRecord*>(element.m_newestStorage);
+  while (record != nullptr && record->level() > level) record = record->outer();
+  return record != nullptr && record->level() == level ? record : nullptr;
+}
+
+void ModelImpl::linkStorage(StorageRecord& record) noexcept {
+  ModelElementImpl& element = record.element();
+  auto* newest = static_cast<StorageRecord*>(element.m_newestStorage);
+  if (newest == nullptr || newest->level() < record.level()) {
+    record.setOuter(newest);
+    element.m_newestStorage = &record;
+    return;
+  }
+  StorageRecord* inner = newest;
+  while (inner->outer() != nullptr && inner->outer()->level() > record.level()) inner = inner->outer();
+  record.setOuter(inner->outer());
+  inner->setOuter(&record);
+}
+
+void ModelImpl::unlinkStorage(StorageRecord& record) noexcept {
+  ModelElementImpl& element = record.element();
+  if (element.m_newestStorage == &record) {
+    element.m_newestStorage = record.outer();
+  } else {
+    for (auto* inner = static_cast<StorageRecord*>(element.m_newestStorage); inner != nullptr; inner = inner->outer()) {
+      if (inner->outer() == &record) {
+        inner->setOuter(record.outer());
+        break;
+      }
+    }
+  }
+  record.setOuter(nullptr);
+}
+
 ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementImpl& element) {
-  auto& open = m_open[level];
-  if (auto it = open.storages.find(&element); it != open.storages.end()) return it->second;
+  if (StorageRecord* found = findStorage(level, element)) return found;
   std::unique_ptr<ModelElementImpl::Storage> storage(element.createStorage());
   if (!storage) return nullptr;
   storage->keepContainerOf(element);
-  auto record = std::make_unique<StorageRecord>(element, std::move(storage));
+  auto record = std::make_unique<StorageRecord>(element, std::move(storage), level);
   StorageRecord* raw = record.get();
   // The record goes at the end of this transaction's own records, before those of the
-  // transactions nested in it.
-  std::size_t const position = level + 1 < m_open.size() ? m_open[level + 1].firstRecord : m_pending.size();
-  reserveOneMore(open.storages);
+  // transactions nested in it; so does its entry in m_storages.
+  bool const nested = level + 1 < m_open.size();
+  std::size_t const position = nested ? m_open[level + 1].firstRecord : m_pending.size();
+  std::size_t const storagePosition = nested ? m_open[level + 1].firstStorage : m_storages.size();
+  reserveOneMore(m_pending);
+  reserveOneMore(m_storages);
   m_pending.insert(m_pending.begin() + static_cast<std::ptrdiff_t>(position), std::move(record));
-  for (std::size_t inner = level + 1; inner < m_open.size(); ++inner) ++m_open[inner].firstRecord;
-  open.storages.emplace(&element, raw);
+  m_storages.insert(m_storages.begin() + static_cast<std::ptrdiff_t>(storagePosition), raw);
+  for (std::size_t inner = level + 1; inner < m_open.size(); ++inner) {
+    ++m_open[inner].firstRecord;
+    ++m_open[inner].firstStorage;
+  }
+  linkStorage(*raw);
   return raw;
 }
 
@@ -209,22 +263,42 @@ bool ModelImpl::noteContainerChange(ModelElementImpl& element) {
   return true;
 }
 
+// The innermost open transaction's storages are dropped: its records, from firstRecord on, hold
+// them in the order of m_storages.
 void ModelImpl::foldStorages(std::size_t level) {
-  auto& open = m_open[level];
-  if (open.storages.empty()) return;
-  auto first = m_pending.begin() + static_cast<std::ptrdiff_t>(open.firstRecord);
-  m_pending.erase(std::remove_if(first, m_pending.end(),
-                                 [](std::unique_ptr<ChangeRecord> const& record) {
-                                   return dynamic_cast<StorageRecord*>(record.get()) != nullptr;
-                                 }),
-                  m_pending.end());
-  open.storages.clear();
+  auto const& open = m_open[level];
+  auto const first = m_storages.begin() + static_cast<std::ptrdiff_t>(open.firstStorage);
+  if (first == m_storages.end()) return;
+  for (auto it = first; it != m_storages.end(); ++it) unlinkStorage(**it);
+  auto next = first;
+  auto kept = m_pending.begin() + static_cast<std::ptrdiff_t>(open.firstRecord);
+  for (auto it = kept; it != m_pending.end(); ++it) {
+    if (next != m_storages.end() && it->get() == *next) {
+      ++next;
+      it->reset();
+      continue;
+    }
+    if (kept != it) *kept = std::move(*it);
+    ++kept;
+  }
+  m_pending.erase(kept, m_pending.end());
+  m_storages.erase(first, m_storages.end());
 }
 
-void ModelImpl::revertUnchangedStorages() {
-  RecordingSuppressor judging(this);
-  for (auto const& record : m_pending) {
-    if (auto* storageRecord = dynamic_cast<StorageRecord*>(record.get())) {
+// Unlinks the storages of the innermost open transaction (at `level`) from their elements and
+// forgets them; their records are the caller's to drop or keep.
+void ModelImpl::dropStorages(std::size_t level) noexcept {
+  auto const first = m_storages.begin() + static_cast<std::ptrdiff_t>(m_open[level].firstStorage);
+  for (auto it = first; it != m_storages.end(); ++it) unlinkStorage(**it);
+  m_storages.erase(first, m_storages.end());
+}
+
+// At the outermost commit: each storage clears the bits of the properties that ended where they
+// began and is unlinked from its element; the records go with the undo entry.
+void ModelImpl::closeStorages() {
+  {
+    RecordingSuppressor judging(this);
+    for (StorageRecord* storageRecord : m_storages) {
       try {
         storageRecord->storage().revertUnchanged(&storageRecord->element());
       } catch (...) {
@@ -232,13 +306,14 @@ void ModelImpl::revertUnchangedStorages() {
       }
     }
   }
+  for (StorageRecord* storageRecord : m_storages) unlinkStorage(*storageRecord);
+  m_storages.clear();
 }
 
 ModelElementImpl::Storage* ModelImpl::getTransactionStorage(ModelElementImpl const& element) const {
   if (m_open.empty()) return nullptr;
-  auto const& storages = m_open.back().storages;
-  auto it = storages.find(&element);
-  return it == storages.end() ? nullptr : &it->second->storage();
+  StorageRecord const* record = findStorage(m_open.size() - 1, element);
+  return record == nullptr ? nullptr : &record->storage();
 }
 
 std::vector<ModelImpl::ElementChange> ModelImpl::getLastUndoableChanges() const {

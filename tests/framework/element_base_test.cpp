@@ -44,6 +44,28 @@ TEST_F(NodeFixture, FrameworkAnswersWhatNoClassHandles) {
   EXPECT_EQ(std::unique_ptr<ModelElementImpl::Storage>(n->ModelElementImpl::createStorage()), nullptr);
 }
 
+// Bits 0 to 63 live in one word, higher ones in words added when set: both halves answer alike.
+TEST_F(NodeFixture, ChangeBitsOnBothSidesOfTheFirstWord) {
+  Node n = Node::create(model);
+  std::unique_ptr<ModelElementImpl::Changes> changes(n->createChanges());
+  EXPECT_FALSE(changes->anyChanged());
+  changes->setChanged(200, false);  // clearing a bit never set changes nothing
+  EXPECT_FALSE(changes->anyChanged());
+  for (std::uint64_t index : {130, 3, 64, 63, 0}) changes->setChanged(index);
+  std::vector<std::uint64_t> set;
+  changes->forEachChanged([&](std::uint64_t index) { set.push_back(index); });
+  EXPECT_EQ(set, (std::vector<std::uint64_t>{0, 3, 63, 64, 130}));
+  EXPECT_EQ(changes->getChangedBits(), (std::uint64_t{1} << 63) | 0b1001u);
+  EXPECT_TRUE(changes->isChanged(64));
+  EXPECT_FALSE(changes->isChanged(65));
+  EXPECT_FALSE(changes->isChanged(1000));
+  for (std::uint64_t index : {0, 3, 63, 64}) changes->setChanged(index, false);
+  EXPECT_EQ(changes->getChangedBits(), 0u);
+  EXPECT_TRUE(changes->anyChanged());  // bit 130 is still set
+  changes->setChanged(130, false);
+  EXPECT_FALSE(changes->anyChanged());
+}
+
 TEST_F(NodeFixture, ReparentingLeavesTheFormerContainerThroughItsInverseRemove) {
   Node a = Node::create(model), b = Node::create(model), c = Node::create(model);
   a->addChild(c);
