@@ -443,6 +443,7 @@ struct PlainReference : ElementField<D> {
   template <class Self>
   static bool containsProxyTo(Self const& self, vx::zero::ModelElement const& element) {
     auto& field = writable(self).*D::field;
+    if (element.get() == nullptr) return false;  // an empty field does not hold "no element"
     if (field.get() == element.get()) return true;
     if (!isLive(field) || !field->isProxy()) return false;
     vx::zero::ModelElement const peeked =

@@ -129,6 +129,8 @@ TEST_F(Containment, ProxiesAreMatchedByPeekingAtWhatTheyStandFor) {
   EXPECT_TRUE(bv->inverseContainsProxyTo(ModelElement(b.get()), pkg.property_BlockView_Block));
   EXPECT_FALSE(bv->inverseContainsProxyTo(ModelElement(b.get()), pkg.property_BlockView_Style))
       << "containments are the framework's to answer";
+  EXPECT_FALSE(blockView("empty")->inverseContainsProxyTo(ModelElement(), pkg.property_BlockView_Block))
+      << "an empty field holds no element, and no element is looked for";
 }
 
 TEST_F(Containment, DisassociationsClearTheirOwnKindsOfLinks) {
