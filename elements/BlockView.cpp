@@ -150,7 +150,7 @@ int BlockViewImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& prope
   return elements::builderSetOrAdd<Properties::List>(*this, property, child);
 }
 
-BlockView::Builder::Builder(vx::zero::Model const& model) : BuilderBase(model) {}
+BlockView::Builder::Builder(vx::zero::Model const& model) : BlockViewImpl::BuilderBase<Builder>(model) {}
 
 BlockView::Builder::Builder() = default;
 

@@ -59,8 +59,9 @@ class BlockViewImpl : public vx::zero::ModelElement::Impl {
   static constexpr std::uint64_t highestIndex = 7;
   class Storage;
   class BuilderImpl;
+  // The builder layer of a block view (elements::CreatingBuilderLayer).
   template <class B>
-  class BuilderBase;
+  using BuilderBase = elements::CreatingBuilderLayer<B, BlockViewImpl, elements::FrameworkBuilderLayer<B>>;
   struct Properties;
 
   BlockViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
@@ -173,37 +174,6 @@ class BlockViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelE
   elements::ChildBuilder m_Style;
   syntax::Block m_Block;
   std::vector<elements::ChildBuilder> m_PortViews;
-};
-
-template <class B>
-class BlockViewImpl::BuilderBase : public vx::zero::ModelElement::Builder, private BlockViewImpl::BuilderImpl {
- public:
-  explicit BuilderBase(vx::zero::Model const& model)
-      : vx::zero::ModelElement::Builder(model, B::propertyCount), BlockViewImpl::BuilderImpl(frameworkPartOf(*this)) {}
-  BuilderBase() : vx::zero::ModelElement::Builder(B::propertyCount), BlockViewImpl::BuilderImpl(frameworkPartOf(*this)) {}
-
-  vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
-  void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
-    elements::finishSetOrAdd(*this, tryTake(property, value), property, value);
-  }
-  void setOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child) override {
-    elements::finishSetOrAdd(*this, tryTake(property, child), property, child);
-  }
-
- protected:
-  BlockViewImpl::BuilderImpl& blockViewPart() noexcept { return *this; }
-  template <class Argument>
-  int tryTake(vx::zero::meta::Property const& property, Argument& argument) {
-    return BlockViewImpl::BuilderImpl::doSetOrAdd(property, argument);
-  }
-  vx::zero::ModelElement doCreate(bool suppressNotifications, boost::uuids::uuid const& uuid) override {
-    return elements::createFromBuilder<BlockViewImpl>(*this, blockViewPart(), suppressNotifications, uuid);
-  }
-
- private:
-  // The framework part of a builder under construction (a conversion, not a member call: no
-  // member function may be called before the bases are built).
-  static vx::zero::ModelElement::Builder& frameworkPartOf(BuilderBase& builder) noexcept { return builder; }
 };
 
 class BlockView::Builder : public BlockViewImpl::BuilderBase<BlockView::Builder> {

@@ -44,8 +44,9 @@ class ConnectibleImpl : public vx::zero::ModelElement::Impl {
   static constexpr std::uint64_t highestIndex = 1;
   class Storage;
   class BuilderImpl;
+  // The builder layer of Connectible in its concrete subclasses' builders B (elements::BuilderLayer).
   template <class B>
-  class BuilderBase;
+  using BuilderBase = elements::BuilderLayer<B, ConnectibleImpl, elements::FrameworkBuilderLayer<B>>;
   struct Properties;
 
   ConnectibleImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
@@ -88,39 +89,6 @@ class ConnectibleImpl::BuilderImpl : public elements::BuilderPart<vx::zero::Mode
   int doSetOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child);
 
   geometry::Point2D m_Location{};
-};
-
-// The builder base of Connectible's concrete subclasses: the framework builder with B's property
-// count, then Connectible's part.
-template <class B>
-class ConnectibleImpl::BuilderBase : public vx::zero::ModelElement::Builder, private ConnectibleImpl::BuilderImpl {
- public:
-  explicit BuilderBase(vx::zero::Model const& model)
-      : vx::zero::ModelElement::Builder(model, B::propertyCount), ConnectibleImpl::BuilderImpl(frameworkPartOf(*this)) {}
-  BuilderBase() : vx::zero::ModelElement::Builder(B::propertyCount), ConnectibleImpl::BuilderImpl(frameworkPartOf(*this)) {}
-
-  vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
-  void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
-    elements::finishSetOrAdd(*this, tryTake(property, value), property, value);
-  }
-  void setOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child) override {
-    elements::finishSetOrAdd(*this, tryTake(property, child), property, child);
-  }
-
- protected:
-  ConnectibleImpl::BuilderImpl& connectiblePart() noexcept { return *this; }
-  // The same for a subclass's builder under construction (a conversion, not a member call).
-  static ConnectibleImpl::BuilderImpl& connectiblePartOf(BuilderBase& builder) noexcept { return builder; }
-  // The index Connectible's part takes, or -1.
-  template <class Argument>
-  int tryTake(vx::zero::meta::Property const& property, Argument& argument) {
-    return ConnectibleImpl::BuilderImpl::doSetOrAdd(property, argument);
-  }
-
- private:
-  // The framework part of a builder under construction (a conversion, not a member call: no
-  // member function may be called before the bases are built).
-  static vx::zero::ModelElement::Builder& frameworkPartOf(BuilderBase& builder) noexcept { return builder; }
 };
 
 // The query terms bound to one query: only the base's.

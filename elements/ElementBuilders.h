@@ -1,7 +1,7 @@
 // What the builders of the element classes share: the base of each class's builder part (the back
 // reference along the superclass chain), the wrapper by which a child's builder is handed to a
-// createInto member, the end of setOrAdd, and the creation of an element from its builder with
-// its orchestrator.
+// createInto member, the end of setOrAdd, the creation of an element from its builder with its
+// orchestrator, and the layers of which every class's builder is stacked.
 //
 // A concrete class X's builder X::Builder is X::Impl::BuilderBase<X::Builder>. Each BuilderBase
 // derives publicly from its superclass's BuilderBase (the framework's ModelElement::Builder for a
@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -112,6 +113,77 @@ vx::zero::ModelElement createFromBuilder(vx::zero::ModelElement::Builder& builde
   local.commit();
   return created;
 }
+
+// The layers of a builder, one per class of the element's class chain, written once. The builder
+// of a concrete class X is X::Builder : X::Impl::BuilderBase<X::Builder>, where each class's
+// BuilderBase<B> names one layer:
+//   FrameworkBuilderLayer<B>             the framework's builder part, with B's property count
+//   BuilderLayer<B, Impl, Below>         Impl's builder part (Impl::BuilderImpl, a private base)
+//                                        on the layers of its superclasses
+//   CreatingBuilderLayer<B, Impl, Below> the same for a concrete class, which creates the element
+// B names the element handle class (B::Element) and the property count (B::propertyCount).
+
+// The framework's builder part at the root of the chain; it takes no property itself.
+template <class B>
+class FrameworkBuilderLayer : public vx::zero::ModelElement::Builder {
+ public:
+  explicit FrameworkBuilderLayer(vx::zero::Model const& model) : Builder(model, B::propertyCount) {}
+  FrameworkBuilderLayer() : Builder(B::propertyCount) {}
+
+ protected:
+  // The part that the next layer's builder part refers back to, for a builder under construction
+  // (a conversion, not a member call: no member function may be called before the bases are
+  // built).
+  static vx::zero::ModelElement::Builder& ownPartOf(FrameworkBuilderLayer& builder) noexcept { return builder; }
+  template <class Argument>
+  int tryTake(vx::zero::meta::Property const&, Argument&) {
+    return -1;
+  }
+};
+
+// Impl's builder part on the layers below it. setOrAdd offers a property to this layer's part
+// first, then to the layers below; the index taken sets its bit, and what no part takes goes to
+// the framework's setOrAdd.
+template <class B, class Impl, class Below>
+class BuilderLayer : public Below, private Impl::BuilderImpl {
+  using Part = typename Impl::BuilderImpl;
+
+ public:
+  explicit BuilderLayer(vx::zero::Model const& model) : Below(model), Part(Below::ownPartOf(*this)) {}
+  BuilderLayer() : Below(), Part(Below::ownPartOf(*this)) {}
+
+  vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
+  void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
+    finishSetOrAdd(*this, tryTake(property, value), property, value);
+  }
+  void setOrAdd(vx::zero::meta::Property const& property,
+                std::unique_ptr<vx::zero::ModelElement::Builder>& child) override {
+    finishSetOrAdd(*this, tryTake(property, child), property, child);
+  }
+
+ protected:
+  // This layer's builder part.
+  Part& ownPart() noexcept { return *this; }
+  static Part& ownPartOf(BuilderLayer& builder) noexcept { return builder; }
+  // The index this layer's part or a layer below takes, or -1.
+  template <class Argument>
+  int tryTake(vx::zero::meta::Property const& property, Argument& argument) {
+    int const taken = Part::doSetOrAdd(property, argument);
+    return taken >= 0 ? taken : Below::tryTake(property, argument);
+  }
+};
+
+// The layer of a concrete class: creates its elements from the builder (createFromBuilder).
+template <class B, class Impl, class Below>
+class CreatingBuilderLayer : public BuilderLayer<B, Impl, Below> {
+ public:
+  using BuilderLayer<B, Impl, Below>::BuilderLayer;
+
+ protected:
+  vx::zero::ModelElement doCreate(bool suppressNotifications, boost::uuids::uuid const& uuid) override {
+    return createFromBuilder<Impl>(*this, this->ownPart(), suppressNotifications, uuid);
+  }
+};
 
 // The superclass's part of the chain members below; nothing for a root class.
 template <class Impl>

@@ -80,7 +80,7 @@ int PortViewImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& proper
   return elements::builderSetOrAdd<Properties::List>(*this, property, child);
 }
 
-PortView::Builder::Builder(vx::zero::Model const& model) : BuilderBase(model) {}
+PortView::Builder::Builder(vx::zero::Model const& model) : PortViewImpl::BuilderBase<Builder>(model) {}
 
 PortView::Builder::Builder() = default;
 

@@ -47,8 +47,9 @@ class PortViewImpl : public ConnectibleImpl {
   static constexpr std::uint64_t highestIndex = 4;
   class Storage;
   class BuilderImpl;
+  // The builder layer of a port view, on Connectible's (elements::CreatingBuilderLayer).
   template <class B>
-  class BuilderBase;
+  using BuilderBase = elements::CreatingBuilderLayer<B, PortViewImpl, ConnectibleImpl::BuilderBase<B>>;
   struct Properties;
 
   PortViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
@@ -108,34 +109,6 @@ class PortViewImpl::BuilderImpl : public elements::BuilderPart<ConnectibleImpl::
 
   syntax::Port m_Port;
   SegmentView m_SegmentView;
-};
-
-template <class B>
-class PortViewImpl::BuilderBase : public ConnectibleImpl::BuilderBase<B>, private PortViewImpl::BuilderImpl {
-  using Super = ConnectibleImpl::BuilderBase<B>;
-
- public:
-  explicit BuilderBase(vx::zero::Model const& model) : Super(model), PortViewImpl::BuilderImpl(Super::connectiblePartOf(*this)) {}
-  BuilderBase() : Super(), PortViewImpl::BuilderImpl(Super::connectiblePartOf(*this)) {}
-
-  vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
-  void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
-    elements::finishSetOrAdd(*this, tryTake(property, value), property, value);
-  }
-  void setOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child) override {
-    elements::finishSetOrAdd(*this, tryTake(property, child), property, child);
-  }
-
- protected:
-  PortViewImpl::BuilderImpl& portViewPart() noexcept { return *this; }
-  template <class Argument>
-  int tryTake(vx::zero::meta::Property const& property, Argument& argument) {
-    int const taken = PortViewImpl::BuilderImpl::doSetOrAdd(property, argument);
-    return taken >= 0 ? taken : Super::tryTake(property, argument);
-  }
-  vx::zero::ModelElement doCreate(bool suppressNotifications, boost::uuids::uuid const& uuid) override {
-    return elements::createFromBuilder<PortViewImpl>(*this, portViewPart(), suppressNotifications, uuid);
-  }
 };
 
 class PortView::Builder : public PortViewImpl::BuilderBase<PortView::Builder> {

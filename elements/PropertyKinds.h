@@ -443,6 +443,7 @@ struct PlainReference : ElementField<D> {
   template <class Self>
   static bool containsProxyTo(Self const& self, vx::zero::ModelElement const& element) {
     auto& field = writable(self).*D::field;
+    if (element.get() == nullptr) return false;  // an empty field does not hold "no element"
     if (field.get() == element.get()) return true;
     if (!isLive(field) || !field->isProxy()) return false;
     vx::zero::ModelElement const peeked =
@@ -749,9 +750,11 @@ struct ManyProperty : PropertyKind<D> {
     return snapshot->resolvedAt(0).get() == live->contents()[0].get();
   }
 
-  // Notice first, then the collection (a lazy one created and loaded), then the basic add.
+  // Notice first, then the collection (a lazy one created and loaded), then the basic add. An
+  // element of another class is refused before anything changes, as for the single-valued ends.
   template <class Self>
   static void inverseAdd(Self& self, vx::zero::ModelElement const& element) {
+    requireTyped<typename D::Element>(element);
     self.notifyModifying(D::index);
     vx::zero::ModelElementImpl::_basicAdd(collection(self), element);
   }

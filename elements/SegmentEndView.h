@@ -38,8 +38,9 @@ class SegmentEndViewImpl : public ConnectibleImpl {
   static constexpr std::uint64_t highestIndex = 1;
   class Storage;
   class BuilderImpl;
+  // The builder layer of SegmentEndView in its concrete subclasses' builders B, on Connectible's.
   template <class B>
-  class BuilderBase;
+  using BuilderBase = elements::BuilderLayer<B, SegmentEndViewImpl, ConnectibleImpl::BuilderBase<B>>;
   struct Properties;
 
   SegmentEndViewImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
@@ -66,33 +67,6 @@ class SegmentEndViewImpl::BuilderImpl : public elements::BuilderPart<Connectible
 
   int doSetOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value);
   int doSetOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child);
-};
-
-template <class B>
-class SegmentEndViewImpl::BuilderBase : public ConnectibleImpl::BuilderBase<B>,
-                                        private SegmentEndViewImpl::BuilderImpl {
-  using Super = ConnectibleImpl::BuilderBase<B>;
-
- public:
-  explicit BuilderBase(vx::zero::Model const& model)
-      : Super(model), SegmentEndViewImpl::BuilderImpl(Super::connectiblePartOf(*this)) {}
-  BuilderBase() : Super(), SegmentEndViewImpl::BuilderImpl(Super::connectiblePartOf(*this)) {}
-
-  vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
-  void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
-    elements::finishSetOrAdd(*this, tryTake(property, value), property, value);
-  }
-  void setOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child) override {
-    elements::finishSetOrAdd(*this, tryTake(property, child), property, child);
-  }
-
- protected:
-  SegmentEndViewImpl::BuilderImpl& segmentEndViewPart() noexcept { return *this; }
-  template <class Argument>
-  int tryTake(vx::zero::meta::Property const& property, Argument& argument) {
-    int const taken = SegmentEndViewImpl::BuilderImpl::doSetOrAdd(property, argument);
-    return taken >= 0 ? taken : Super::tryTake(property, argument);
-  }
 };
 
 // The query terms bound to one query: Connectible's.

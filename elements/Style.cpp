@@ -68,7 +68,7 @@ int StyleImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& property,
   return elements::builderSetOrAdd<Properties::List>(*this, property, child);
 }
 
-Style::Builder::Builder(vx::zero::Model const& model) : BuilderBase(model) {}
+Style::Builder::Builder(vx::zero::Model const& model) : StyleImpl::BuilderBase<Builder>(model) {}
 
 Style::Builder::Builder() = default;
 

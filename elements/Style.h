@@ -49,8 +49,9 @@ class StyleImpl : public vx::zero::ModelElement::Impl {
   static constexpr std::uint64_t highestIndex = 2;
   class Storage;
   class BuilderImpl;
+  // The builder layer of a style (elements::CreatingBuilderLayer).
   template <class B>
-  class BuilderBase;
+  using BuilderBase = elements::CreatingBuilderLayer<B, StyleImpl, elements::FrameworkBuilderLayer<B>>;
   struct Properties;
 
   StyleImpl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);
@@ -99,37 +100,6 @@ class StyleImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelEleme
 
   boost::optional<Color> m_Foreground;
   boost::optional<Color> m_Background;
-};
-
-template <class B>
-class StyleImpl::BuilderBase : public vx::zero::ModelElement::Builder, private StyleImpl::BuilderImpl {
- public:
-  explicit BuilderBase(vx::zero::Model const& model)
-      : vx::zero::ModelElement::Builder(model, B::propertyCount), StyleImpl::BuilderImpl(frameworkPartOf(*this)) {}
-  BuilderBase() : vx::zero::ModelElement::Builder(B::propertyCount), StyleImpl::BuilderImpl(frameworkPartOf(*this)) {}
-
-  vx::zero::meta::Class const& getMetaClass() const override { return B::Element::metaClass(); }
-  void setOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) override {
-    elements::finishSetOrAdd(*this, tryTake(property, value), property, value);
-  }
-  void setOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child) override {
-    elements::finishSetOrAdd(*this, tryTake(property, child), property, child);
-  }
-
- protected:
-  StyleImpl::BuilderImpl& stylePart() noexcept { return *this; }
-  template <class Argument>
-  int tryTake(vx::zero::meta::Property const& property, Argument& argument) {
-    return StyleImpl::BuilderImpl::doSetOrAdd(property, argument);
-  }
-  vx::zero::ModelElement doCreate(bool suppressNotifications, boost::uuids::uuid const& uuid) override {
-    return elements::createFromBuilder<StyleImpl>(*this, stylePart(), suppressNotifications, uuid);
-  }
-
- private:
-  // The framework part of a builder under construction (a conversion, not a member call: no
-  // member function may be called before the bases are built).
-  static vx::zero::ModelElement::Builder& frameworkPartOf(BuilderBase& builder) noexcept { return builder; }
 };
 
 class Style::Builder : public StyleImpl::BuilderBase<Style::Builder> {

@@ -11,12 +11,12 @@ namespace {
 // The builders with their protected parts opened for the tests.
 struct OpenBlockViewBuilder : view::BlockView::Builder {
   using Builder::Builder;
-  view::BlockViewImpl::BuilderImpl& part() { return blockViewPart(); }
+  view::BlockViewImpl::BuilderImpl& part() { return ownPart(); }
   ModelElement createSuppressed(boost::uuids::uuid const& uuid) { return doCreate(true, uuid); }
 };
 struct OpenStyleBuilder : view::style::Style::Builder {
   using Builder::Builder;
-  view::style::StyleImpl::BuilderImpl& part() { return stylePart(); }
+  view::style::StyleImpl::BuilderImpl& part() { return ownPart(); }
 };
 
 class Builders : public ElementFixture {

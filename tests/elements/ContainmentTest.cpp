@@ -59,10 +59,17 @@ TEST_F(Containment, InverseCallsChangeOnlyTheirOwnEnd) {
   EXPECT_EQ(trace(), (std::vector<std::string>{"modifying(pv,3)", "unlink(pv)"}));
   EXPECT_FALSE(pv->hasBlockView());
 
-  // An element of another class is refused before anything changes.
+  // An element of another class is refused before anything changes, by every kind of end.
+  record();
   EXPECT_EQ(raisedKey([&] { bv->inverseAdd(ModelElement(pv.get()), pkg.property_BlockView_Style); }),
             "CannotAddIncompatibleTypes");
+  EXPECT_EQ(raisedKey([&] { bv->inverseAdd(ModelElement(other.get()), pkg.property_BlockView_PortViews); }),
+            "CannotAddIncompatibleTypes");
+  EXPECT_EQ(raisedKey([&] { pv->inverseAdd(ModelElement(other.get()), pkg.property_PortView_BlockView); }),
+            "CannotAddIncompatibleTypes");
+  EXPECT_EQ(trace(), std::vector<std::string>{});
   EXPECT_FALSE(bv->hasStyle());
+  EXPECT_FALSE(bv->hasPortViews());
 }
 
 TEST_F(Containment, AddingIntoAnUnreadCollectionNoticesFirstThenLoadsIt) {
@@ -122,6 +129,8 @@ TEST_F(Containment, ProxiesAreMatchedByPeekingAtWhatTheyStandFor) {
   EXPECT_TRUE(bv->inverseContainsProxyTo(ModelElement(b.get()), pkg.property_BlockView_Block));
   EXPECT_FALSE(bv->inverseContainsProxyTo(ModelElement(b.get()), pkg.property_BlockView_Style))
       << "containments are the framework's to answer";
+  EXPECT_FALSE(blockView("empty")->inverseContainsProxyTo(ModelElement(), pkg.property_BlockView_Block))
+      << "an empty field holds no element, and no element is looked for";
 }
 
 TEST_F(Containment, DisassociationsClearTheirOwnKindsOfLinks) {
