@@ -66,10 +66,11 @@ class ModelElement::Builder {
 
 // One creation of an element with its children. The orchestrator begins a transaction on the
 // root builder's model (when it has one) and becomes the orchestrator of the root builder and of
-// every builder registered with addBuilder; commit() commits the transaction. Destroyed without
-// commit, it rolls the transaction back, so a failed creation leaves no element behind. Either
-// way every builder it was installed on gets its former orchestrator back, so builders stay
-// usable after the orchestrator is gone.
+// every builder registered with addBuilder; a registered builder of another model gets a
+// transaction on that model too. commit() commits the transactions. Destroyed without commit, it
+// rolls them back, so a failed creation leaves no element behind in any model. Either way every
+// builder it was installed on gets its former orchestrator back, so builders stay usable after
+// the orchestrator is gone.
 class ModelElement::Builder::Orchestrator {
  public:
   explicit Orchestrator(Builder& root);
@@ -78,7 +79,8 @@ class ModelElement::Builder::Orchestrator {
   Orchestrator& operator=(Orchestrator const&) = delete;
 
   // Registers a child builder (null ignored): it becomes the child's orchestrator, and a child
-  // without model gets the root's model.
+  // without model gets the root's model; a child of another model has its creation in a
+  // transaction on that model.
   void addBuilder(Builder* builder);
   // The element `builder` created under this orchestrator, or a null handle.
   ModelElement getCreatedElement(Builder const* builder) const;
@@ -102,6 +104,9 @@ class ModelElement::Builder::Orchestrator {
 
   Builder& m_root;
   Transaction m_transaction;
+  // The transactions on the other models of registered builders, in the order they were begun.
+  std::vector<Transaction> m_otherModelTransactions;
+  std::vector<Model> m_otherModels;
   bool m_committed = false;
   std::vector<Installed> m_installed;
   std::unordered_map<Builder const*, ModelElement> m_created;

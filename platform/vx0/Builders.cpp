@@ -68,7 +68,8 @@ ModelElement::Builder::Orchestrator::~Orchestrator() {
     if (it->builder->m_orchestrator == this) it->builder->m_orchestrator = it->previous;
   m_installed.clear();
   m_created.clear();
-  // m_transaction ends here: rolled back unless committed, creations included.
+  // The transactions end here: rolled back unless committed, creations included.
+  while (!m_otherModelTransactions.empty()) m_otherModelTransactions.pop_back();
 }
 
 void ModelElement::Builder::Orchestrator::install(Builder& builder) {
@@ -81,6 +82,14 @@ void ModelElement::Builder::Orchestrator::install(Builder& builder) {
 void ModelElement::Builder::Orchestrator::addBuilder(Builder* builder) {
   if (builder == nullptr) return;
   if (!builder->getModel() && m_root.getModel()) builder->setModel(m_root.getModel());
+  Model const& model = builder->getModel();
+  if (model && model != m_root.getModel() && !m_committed &&
+      std::find(m_otherModels.begin(), m_otherModels.end(), model) == m_otherModels.end()) {
+    reserveOneMore(m_otherModels);
+    reserveOneMore(m_otherModelTransactions);
+    m_otherModelTransactions.push_back(model->beginTransaction(false));
+    m_otherModels.push_back(model);
+  }
   install(*builder);
 }
 
@@ -96,6 +105,8 @@ void ModelElement::Builder::Orchestrator::noteCreated(Builder const* builder, Mo
 
 void ModelElement::Builder::Orchestrator::commit() {
   if (m_committed) return;
+  for (auto it = m_otherModelTransactions.rbegin(); it != m_otherModelTransactions.rend(); ++it)
+    if (it->isOpen()) it->commit();
   if (m_transaction.isOpen()) m_transaction.commit();
   m_committed = true;
 }

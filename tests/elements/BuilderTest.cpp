@@ -176,6 +176,16 @@ TEST_F(Builders, AFailedConstructionLeavesNothingBehind) {
     EXPECT_FALSE(model->isInTransaction());
   }
   EXPECT_EQ(foreign->refCount(), foreignReferences) << "the builder and the dropped element released it";
+
+  // A child builder of another model makes its child there, and the child cannot be contained
+  // here: the child's creation is rolled back with the rest.
+  view::BlockView::Builder builder(model);
+  std::unique_ptr<ModelElement::Builder> foreignPort = std::make_unique<view::PortView::Builder>(otherModel);
+  builder.setOrAdd(pkg.property_BlockView_PortViews, foreignPort);
+  EXPECT_EQ(raisedKey([&] { builder.create({}); }), "cross-model");
+  EXPECT_EQ(model->liveElementCount(), live);
+  EXPECT_EQ(otherModel->liveElementCount(), 1u) << "only the foreign block";
+  EXPECT_FALSE(otherModel->isInTransaction());
 }
 
 TEST_F(Builders, PortViewReferencesGoThroughTheirSettersInPropertyOrder) {
