@@ -19,19 +19,18 @@ class ModelImpl::CreationRecord : public ChangeRecord {
       : m_model(model), m_element(&element), m_displaced(displaced) {}
   void undo() override {
     auto& impl = *m_element;
-    auto it = m_model.m_elements.find(impl.getUuid());
-    if (it != m_model.m_elements.end() && it->second == &impl) {
+    if (m_model.m_elements.find(impl.getUuid()) == &impl) {
       if (m_displaced)
-        it->second = m_displaced.get();
+        m_model.m_elements.set(impl.getUuid(), m_displaced.get());
       else
-        m_model.m_elements.erase(it);
+        m_model.m_elements.erase(impl.getUuid());
     }
     ModelImpl::detach(impl);
     m_model.m_log.record(ModelEvent::Kind::Destroyed, impl.getUuid(), -1, "creation undone");
   }
   void redo() override {
     auto& impl = *m_element;
-    m_model.m_elements[impl.getUuid()] = &impl;
+    m_model.m_elements.set(impl.getUuid(), &impl);
     ModelImpl::attach(impl);
     m_model.m_log.record(ModelEvent::Kind::Created, impl.getUuid());
   }
@@ -99,10 +98,10 @@ ModelImpl::~ModelImpl() {
 }
 
 ModelElement ModelImpl::findElement(boost::uuids::uuid const& uuid, FindElementBehavior behavior) const {
-  auto it = m_elements.find(uuid);
-  if (it == m_elements.end()) return {};
-  if (!it->second->isAlive() && behavior != FIND_INCLUDING_DESTROYED) return {};
-  return ModelElement(it->second);
+  ModelElementImpl* element = m_elements.find(uuid);
+  if (element == nullptr) return {};
+  if (!element->isAlive() && behavior != FIND_INCLUDING_DESTROYED) return {};
+  return ModelElement(element);
 }
 
 std::vector<ModelElement> ModelImpl::getElements(bool includeDestroyed) const {
@@ -137,10 +136,10 @@ void ModelImpl::acceptCreated(ModelElementImpl& element) {
   if (element.m_creationSequence != 0) throw FrameworkError("element was already announced as created");
   auto const& uuid = element.getUuid();
   ModelElementImpl* displaced = nullptr;
-  if (auto it = m_elements.find(uuid); it != m_elements.end()) {
-    if (it->second->isAlive())
+  if (ModelElementImpl* known = m_elements.find(uuid)) {
+    if (known->isAlive())
       throw DuplicateElementError("the model already holds a live element " + boost::uuids::to_string(uuid));
-    displaced = it->second;
+    displaced = known;
   }
   auto record = std::make_unique<CreationRecord>(*this, element, displaced);
   // Room for the new entries first, so that nothing below can fail halfway.
@@ -148,14 +147,14 @@ void ModelImpl::acceptCreated(ModelElementImpl& element) {
   reserveOneMore(m_elements);
   element.m_creationSequence = m_nextSequence++;
   m_all.emplace_back(&element);
-  m_elements[uuid] = &element;
+  m_elements.set(uuid, &element);
   try {
     attach(element);
     if (isInTransaction()) m_pending.push_back(std::move(record));
   } catch (...) {
     detach(element);
     if (displaced)
-      m_elements[uuid] = displaced;
+      m_elements.set(uuid, displaced);
     else
       m_elements.erase(uuid);
     m_all.pop_back();

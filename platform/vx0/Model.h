@@ -19,6 +19,7 @@
 #include "platform/vx0/Handle.h"
 #include "platform/vx0/ModelElement.h"
 #include "platform/vx0/RefCounted.h"
+#include "platform/vx0/UuidIndex.h"
 
 namespace vx::zero {
 
@@ -231,7 +232,7 @@ class ModelImpl : public RefCounted {
   // until it is torn down, so a destroyed or rolled-back element stays allocated.
   std::vector<ModelElement> m_all;
   // The element currently known under each UUID (alive, or destroyed and not replaced).
-  std::unordered_map<boost::uuids::uuid, ModelElementImpl*, boost::hash<boost::uuids::uuid>> m_elements;
+  UuidIndex<ModelElementImpl> m_elements;
   std::uint64_t m_nextSequence = 1;
   std::vector<OpenTransaction> m_open;
   std::vector<std::unique_ptr<ChangeRecord>> m_pending;
