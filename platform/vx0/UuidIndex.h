@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <boost/uuid/uuid.hpp>
 
@@ -38,18 +39,16 @@ class UuidIndex {
       if (slot.uuid == uuid) return slot.element;
     }
   }
-  // Enters or replaces the element under `uuid` (not null). Raises only when the table must grow
-  // and cannot; it is then unchanged.
-  void set(boost::uuids::uuid const& uuid, Element* element) {
+  // Enters or replaces the element under `uuid` (not null); the one it replaces, or null. Raises
+  // only when the table must grow and cannot; it is then unchanged.
+  Element* set(boost::uuids::uuid const& uuid, Element* element) {
     if (!m_slots.empty()) {
-      if (Slot* slot = slotOf(uuid)) {
-        slot->element = element;
-        return;
-      }
+      if (Slot* slot = slotOf(uuid)) return std::exchange(slot->element, element);
     }
     if (m_size + 1 > capacity()) reserve(2 * m_size + 1);
     place(uuid, element);
     ++m_size;
+    return nullptr;
   }
   // Removes the entry of `uuid`; false when there is none.
   bool erase(boost::uuids::uuid const& uuid) noexcept {

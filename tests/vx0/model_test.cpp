@@ -171,6 +171,50 @@ TEST(Transaction, UndoAndRedoRestoreCommittedChanges) {
   EXPECT_FALSE(model->canRedo()) << "a new commit clears the redo stack";
 }
 
+// Which element a UUID finds while creations that reuse it are undone, redone and rolled back.
+TEST(Transaction, AReusedUuidFindsTheElementOfTheStateUndoAndRedoGoBackTo) {
+  Model model = Model::create();
+  auto committed = [&](auto&& change) {
+    Transaction t = model->beginTransaction(false);
+    change();
+    t.commit(boost::none);
+  };
+  auto found = [&] { return model->findElement(uuidOf("p"), FIND_INCLUDING_DESTROYED); };
+  Package first, second, third;
+  committed([&] { first = Package::create(model, uuidOf("p")); });
+  committed([&] { first->destroy(); });
+  committed([&] { second = Package::create(model, uuidOf("p")); });  // takes the UUID of the dead one
+  model->undo();
+  EXPECT_EQ(found(), first) << "the dead element is found again";
+  model->undo();
+  EXPECT_EQ(model->findElement(uuidOf("p"), FIND_ALIVE_ONLY), first);
+  model->redo();
+  model->redo();
+  EXPECT_EQ(found(), second);
+  EXPECT_TRUE(second->isAlive());
+
+  model->undo();
+  model->undo();
+  model->undo();
+  EXPECT_FALSE(found()) << "no creation of the UUID is in effect";
+  {
+    Transaction t = model->beginTransaction(false);
+    third = Package::create(model, uuidOf("p"));
+    EXPECT_EQ(found(), third);
+  }
+  EXPECT_FALSE(found()) << "rolled back";
+  model->redo();
+  EXPECT_EQ(found(), first);
+  EXPECT_TRUE(first->isAlive());
+  model->undo();
+  committed([&] { third = Package::create(model, uuidOf("p")); });
+  EXPECT_FALSE(model->canRedo());
+  model->undo();
+  EXPECT_FALSE(found());
+  model->redo();
+  EXPECT_EQ(found(), third);
+}
+
 // The model's UUID table against an ordered map, through growth and removals that shift entries
 // back over their neighbours; counted UUIDs (one byte apart) as well as random-looking ones.
 TEST(UuidIndex, AgreesWithAnOrderedMapThroughInsertsReplacementsAndRemovals) {
