@@ -35,9 +35,16 @@ class ElementImpl : public RefCounted {
   ElementImpl(ModelImpl* model, boost::uuids::uuid const& uuid) noexcept : m_uuid(uuid), m_model(model) {}
   ~ElementImpl() override;
 
+  // How the model's UUID table holds the element: not at all (another element took the UUID, or
+  // the element was never announced), as the element found under its UUID, or as a kept entry
+  // that counts as none (its creation was rolled back or undone). Keeping the entry lets undo and
+  // redo of a creation leave the table alone.
+  enum class UuidEntry : std::uint8_t { None, Listed, Hidden };
+
   boost::uuids::uuid m_uuid{};
   bool m_alive = false;  // set when the model accepts the element (notifyCreated)
   bool m_proxy = false;
+  UuidEntry m_uuidEntry = UuidEntry::None;
   ModelImpl* m_model = nullptr;
   // Container link: kept here for the containment bookkeeping of the element classes. The
   // container is not counted: the model keeps every element it ever held allocated.

@@ -17,21 +17,28 @@ class ModelImpl::CreationRecord : public ChangeRecord {
  public:
   CreationRecord(ModelImpl& model, ModelElementImpl& element, ModelElementImpl* displaced)
       : m_model(model), m_element(&element), m_displaced(displaced) {}
+  // The element leaves the UUID table (the element it displaced comes back); its entry is only
+  // hidden when there is none, so that a redo finds it in place.
   void undo() override {
     auto& impl = *m_element;
-    auto it = m_model.m_elements.find(impl.getUuid());
-    if (it != m_model.m_elements.end() && it->second == &impl) {
-      if (m_displaced)
-        it->second = m_displaced.get();
-      else
-        m_model.m_elements.erase(it);
+    if (impl.m_uuidEntry == UuidEntry::Listed) {
+      if (m_displaced) {
+        m_model.m_elements.set(impl.getUuid(), m_displaced.get());
+        impl.m_uuidEntry = UuidEntry::None;
+        m_displaced->m_uuidEntry = UuidEntry::Listed;
+      } else {
+        impl.m_uuidEntry = UuidEntry::Hidden;
+      }
     }
     ModelImpl::detach(impl);
     m_model.m_log.record(ModelEvent::Kind::Destroyed, impl.getUuid(), -1, "creation undone");
   }
   void redo() override {
     auto& impl = *m_element;
-    m_model.m_elements[impl.getUuid()] = &impl;
+    if (impl.m_uuidEntry == UuidEntry::Hidden)
+      impl.m_uuidEntry = UuidEntry::Listed;
+    else if (impl.m_uuidEntry == UuidEntry::None)
+      m_model.list(impl);
     ModelImpl::attach(impl);
     m_model.m_log.record(ModelEvent::Kind::Created, impl.getUuid());
   }
@@ -98,11 +105,22 @@ ModelImpl::~ModelImpl() {
   m_all.clear();
 }
 
+ModelElementImpl* ModelImpl::listedElement(boost::uuids::uuid const& uuid) const noexcept {
+  ModelElementImpl* element = m_elements.find(uuid);
+  return element != nullptr && element->m_uuidEntry == UuidEntry::Listed ? element : nullptr;
+}
+
+void ModelImpl::list(ModelElementImpl& element) {
+  ModelElementImpl* const holder = m_elements.set(element.getUuid(), &element);
+  if (holder != nullptr && holder != &element) holder->m_uuidEntry = UuidEntry::None;
+  element.m_uuidEntry = UuidEntry::Listed;
+}
+
 ModelElement ModelImpl::findElement(boost::uuids::uuid const& uuid, FindElementBehavior behavior) const {
-  auto it = m_elements.find(uuid);
-  if (it == m_elements.end()) return {};
-  if (!it->second->isAlive() && behavior != FIND_INCLUDING_DESTROYED) return {};
-  return ModelElement(it->second);
+  ModelElementImpl* element = listedElement(uuid);
+  if (element == nullptr) return {};
+  if (!element->isAlive() && behavior != FIND_INCLUDING_DESTROYED) return {};
+  return ModelElement(element);
 }
 
 std::vector<ModelElement> ModelImpl::getElements(bool includeDestroyed) const {
@@ -136,28 +154,27 @@ void ModelImpl::acceptCreated(ModelElementImpl& element) {
   ensureEditable("create an element");
   if (element.m_creationSequence != 0) throw FrameworkError("element was already announced as created");
   auto const& uuid = element.getUuid();
-  ModelElementImpl* displaced = nullptr;
-  if (auto it = m_elements.find(uuid); it != m_elements.end()) {
-    if (it->second->isAlive())
-      throw DuplicateElementError("the model already holds a live element " + boost::uuids::to_string(uuid));
-    displaced = it->second;
-  }
+  ModelElementImpl* displaced = listedElement(uuid);
+  if (displaced != nullptr && displaced->isAlive())
+    throw DuplicateElementError("the model already holds a live element " + boost::uuids::to_string(uuid));
   auto record = std::make_unique<CreationRecord>(*this, element, displaced);
   // Room for the new entries first, so that nothing below can fail halfway.
   reserveOneMore(m_all);
   reserveOneMore(m_elements);
   element.m_creationSequence = m_nextSequence++;
   m_all.emplace_back(&element);
-  m_elements[uuid] = &element;
+  list(element);
   try {
     attach(element);
     if (isInTransaction()) m_pending.push_back(std::move(record));
   } catch (...) {
     detach(element);
-    if (displaced)
-      m_elements[uuid] = displaced;
-    else
+    if (displaced) {
+      list(*displaced);
+    } else {
       m_elements.erase(uuid);
+      element.m_uuidEntry = UuidEntry::None;
+    }
     m_all.pop_back();
     throw;
   }

@@ -19,6 +19,7 @@
 #include "platform/vx0/Handle.h"
 #include "platform/vx0/ModelElement.h"
 #include "platform/vx0/RefCounted.h"
+#include "platform/vx0/UuidIndex.h"
 
 namespace vx::zero {
 
@@ -216,6 +217,11 @@ class ModelImpl : public RefCounted {
     std::unique_ptr<Value> description;
   };
 
+  using UuidEntry = ElementImpl::UuidEntry;
+  // The element the UUID table lists under `uuid` (a hidden entry counts as none), or null.
+  ModelElementImpl* listedElement(boost::uuids::uuid const& uuid) const noexcept;
+  // Makes `element` the one listed under its UUID; the former holder of the entry loses it.
+  void list(ModelElementImpl& element);
   StorageRecord* storageAt(std::size_t level, ModelElementImpl& element);
   static StorageRecord* findStorage(std::size_t level, ModelElementImpl const& element) noexcept;
   static void linkStorage(StorageRecord& record) noexcept;
@@ -230,8 +236,9 @@ class ModelImpl : public RefCounted {
   // Every element the model ever accepted, in creation order. The model holds this reference
   // until it is torn down, so a destroyed or rolled-back element stays allocated.
   std::vector<ModelElement> m_all;
-  // The element currently known under each UUID (alive, or destroyed and not replaced).
-  std::unordered_map<boost::uuids::uuid, ModelElementImpl*, boost::hash<boost::uuids::uuid>> m_elements;
+  // The element currently known under each UUID (alive, or destroyed and not replaced), and the
+  // elements whose creation was taken back, hidden (see ElementImpl::UuidEntry).
+  UuidIndex<ModelElementImpl> m_elements;
   std::uint64_t m_nextSequence = 1;
   std::vector<OpenTransaction> m_open;
   std::vector<std::unique_ptr<ChangeRecord>> m_pending;

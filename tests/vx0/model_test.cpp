@@ -2,8 +2,12 @@
 // element reference counting and model teardown.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
 #include <boost/uuid/uuid_io.hpp>
 
+#include "platform/vx0/UuidIndex.h"
 #include "platform/vx0/vx0.h"
 
 namespace {
@@ -165,6 +169,92 @@ TEST(Transaction, UndoAndRedoRestoreCommittedChanges) {
   package->setName(u"third");
   t.commit(boost::none);
   EXPECT_FALSE(model->canRedo()) << "a new commit clears the redo stack";
+}
+
+// Which element a UUID finds while creations that reuse it are undone, redone and rolled back.
+TEST(Transaction, AReusedUuidFindsTheElementOfTheStateUndoAndRedoGoBackTo) {
+  Model model = Model::create();
+  auto committed = [&](auto&& change) {
+    Transaction t = model->beginTransaction(false);
+    change();
+    t.commit(boost::none);
+  };
+  auto found = [&] { return model->findElement(uuidOf("p"), FIND_INCLUDING_DESTROYED); };
+  Package first, second, third;
+  committed([&] { first = Package::create(model, uuidOf("p")); });
+  committed([&] { first->destroy(); });
+  committed([&] { second = Package::create(model, uuidOf("p")); });  // takes the UUID of the dead one
+  model->undo();
+  EXPECT_EQ(found(), first) << "the dead element is found again";
+  model->undo();
+  EXPECT_EQ(model->findElement(uuidOf("p"), FIND_ALIVE_ONLY), first);
+  model->redo();
+  model->redo();
+  EXPECT_EQ(found(), second);
+  EXPECT_TRUE(second->isAlive());
+
+  model->undo();
+  model->undo();
+  model->undo();
+  EXPECT_FALSE(found()) << "no creation of the UUID is in effect";
+  {
+    Transaction t = model->beginTransaction(false);
+    third = Package::create(model, uuidOf("p"));
+    EXPECT_EQ(found(), third);
+  }
+  EXPECT_FALSE(found()) << "rolled back";
+  model->redo();
+  EXPECT_EQ(found(), first);
+  EXPECT_TRUE(first->isAlive());
+  model->undo();
+  committed([&] { third = Package::create(model, uuidOf("p")); });
+  EXPECT_FALSE(model->canRedo());
+  model->undo();
+  EXPECT_FALSE(found());
+  model->redo();
+  EXPECT_EQ(found(), third);
+}
+
+// The model's UUID table against an ordered map, through growth and removals that shift entries
+// back over their neighbours; counted UUIDs (one byte apart) as well as random-looking ones.
+TEST(UuidIndex, AgreesWithAnOrderedMapThroughInsertsReplacementsAndRemovals) {
+  struct Dummy {};
+  std::vector<Dummy> targets(3);
+  UuidIndex<Dummy> index;
+  std::map<boost::uuids::uuid, Dummy*> expected;
+  std::vector<boost::uuids::uuid> keys;
+  for (int i = 0; i < 600; ++i) {
+    boost::uuids::uuid counted{};
+    counted.data[15] = static_cast<std::uint8_t>(i);
+    counted.data[14] = static_cast<std::uint8_t>(i >> 8);
+    keys.push_back(counted);
+    keys.push_back(uuidOf(std::to_string(i).c_str()));
+  }
+  std::uint32_t random = 12345;
+  auto draw = [&](std::size_t bound) {
+    random = random * 1103515245u + 12345u;
+    return static_cast<std::size_t>(random >> 8) % bound;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    boost::uuids::uuid const& key = keys[draw(keys.size())];
+    if (draw(3) == 0) {
+      EXPECT_EQ(index.erase(key), expected.erase(key) == 1);
+    } else {
+      Dummy* target = &targets[draw(targets.size())];
+      index.set(key, target);
+      expected[key] = target;
+    }
+    ASSERT_EQ(index.size(), expected.size());
+    ASSERT_LE(index.size(), index.capacity());
+  }
+  for (boost::uuids::uuid const& key : keys) {
+    auto it = expected.find(key);
+    EXPECT_EQ(index.find(key), it == expected.end() ? nullptr : it->second);
+  }
+  index.clear();
+  EXPECT_EQ(index.size(), 0u);
+  EXPECT_EQ(index.find(keys.front()), nullptr);
+  EXPECT_FALSE(index.erase(keys.front()));
 }
 
 TEST(EventLog, IsOffByDefault) {
