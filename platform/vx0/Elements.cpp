@@ -1,7 +1,5 @@
 // Element implementation base: creation and change notices to the model, the container link and
 // the framework's ModelElement metaclass.
-#include <boost/uuid/random_generator.hpp>
-
 #include "platform/vx0/Builder.h"
 #include "platform/vx0/ChangeStorage.h"
 #include "platform/vx0/Errors.h"
@@ -107,11 +105,6 @@ void ModelElementImpl::releaseReferences() {
 }
 
 meta::Class const& ModelElement::metaClass() { return meta::MetaRegistry::getInstance()->getModelElementClass(); }
-
-boost::uuids::uuid newRandomUuid() {
-  thread_local boost::uuids::random_generator generator;
-  return generator();
-}
 
 boost::uuids::uuid ElementImpl::generateNewUuid() { return newRandomUuid(); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <boost/uuid/uuid.hpp>
 
@@ -56,9 +57,11 @@ class EventLog {
   // The events of one kind, rendered.
   std::vector<std::string> lines(ModelEvent::Kind kind) const;
 
+  // The detail is copied only when the log is on; a detail that takes work to compute is built
+  // by the caller behind a test of enabled().
   void record(ModelEvent::Kind kind, boost::uuids::uuid const& element = {}, long index = -1,
-              std::string detail = {}) {
-    if (m_enabled) m_events.push_back(ModelEvent{kind, element, index, std::move(detail)});
+              std::string_view detail = {}) {
+    if (m_enabled) m_events.push_back(ModelEvent{kind, element, index, std::string(detail)});
   }
 
  private:

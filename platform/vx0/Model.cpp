@@ -195,7 +195,7 @@ void ModelImpl::recordChange(std::unique_ptr<ChangeRecord> record) {
 }
 
 Transaction ModelImpl::beginTransaction(bool internal) {
-  m_open.push_back(OpenTransaction{m_pending.size(), m_storages.size(), internal});
+  m_open.push_back(OpenTransaction{m_pending.size(), m_storages.size(), internal, ++m_transactionsBegun});
   m_log.record(ModelEvent::Kind::Begin, {}, static_cast<long>(m_open.size()));
   return Transaction(Model(this), m_open.size());
 }

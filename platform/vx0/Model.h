@@ -211,6 +211,7 @@ class ModelImpl : public RefCounted {
     std::size_t firstRecord;   // index into m_pending
     std::size_t firstStorage;  // index into m_storages
     bool internal;
+    std::uint64_t serial;  // counts the transactions begun in this model
   };
   struct UndoEntry {
     std::vector<std::unique_ptr<ChangeRecord>> records;
@@ -241,6 +242,7 @@ class ModelImpl : public RefCounted {
   UuidIndex<ModelElementImpl> m_elements;
   std::uint64_t m_nextSequence = 1;
   std::vector<OpenTransaction> m_open;
+  std::uint64_t m_transactionsBegun = 0;
   std::vector<std::unique_ptr<ChangeRecord>> m_pending;
   // The element storage records among m_pending, in the same order: those of each open
   // transaction from its firstStorage on, before those of the transactions nested in it. Each

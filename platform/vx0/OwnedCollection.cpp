@@ -84,8 +84,9 @@ void AbstractOwnedCollection::Operation::commit() {
                                              if (after) collection->restoreState(*after);
                                            }));
   }
-  model->getEventLog().record(ModelEvent::Kind::CollectionCommit, m_collection.m_owner->getUuid(), -1,
-                              collectionLabel(m_collection));
+  if (model->getEventLog().enabled())
+    model->getEventLog().record(ModelEvent::Kind::CollectionCommit, m_collection.m_owner->getUuid(), -1,
+                                collectionLabel(m_collection));
 }
 
 AbstractOwnedCollection::Operation::~Operation() {

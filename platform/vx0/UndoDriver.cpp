@@ -119,24 +119,40 @@ void ModelElementImpl::copyStateFromStorage(Storage& storage) {
 
 // --- the record a transaction keeps per element -----------------------------------------------
 
+//
+// A storage made at a notice while deeper transactions were open serves those transactions too:
+// from then on every notice reaches all of them alike, so each of them would copy the same values
+// at the same moments. Their records share it instead of making copies of their own (most
+// changes run in the setter's own transaction nested in the caller's, so this halves the copies).
 class ModelImpl::StorageRecord final : public ChangeRecord {
  public:
-  StorageRecord(ModelElementImpl& element, std::unique_ptr<ModelElementImpl::Storage> storage, std::size_t level)
-      : m_element(&element), m_storage(std::move(storage)), m_level(level) {
+  // A record with a storage of its own; `newestOpen` is the serial number of the innermost
+  // transaction open when the storage is made.
+  StorageRecord(ModelElementImpl& element, std::unique_ptr<ModelElementImpl::Storage> storage, std::size_t level,
+                std::uint64_t newestOpen)
+      : m_element(&element), m_storage(std::move(storage)), m_level(level), m_newestOpen(newestOpen) {
     m_storage->getChanges().releaseModelReference();
   }
+  // A record of a transaction nested in that of `owner`, sharing its storage.
+  StorageRecord(StorageRecord& owner, std::size_t level)
+      : m_element(&owner.element()), m_shared(&owner), m_level(level), m_newestOpen(owner.m_newestOpen) {}
 
   ModelElementImpl& element() const noexcept { return *m_element; }
-  ModelElementImpl::Storage& storage() const noexcept { return *m_storage; }
+  ModelElementImpl::Storage& storage() const noexcept { return m_shared ? m_shared->storage() : *m_storage; }
+  // The record whose storage this one holds: itself, or the enclosing transaction's it shares.
+  StorageRecord& owner() noexcept { return m_shared ? *m_shared : *this; }
+  // Whether the transaction with serial number `serial` was open when the storage was made.
+  bool madeWhileOpen(std::uint64_t serial) const noexcept { return serial <= m_newestOpen; }
   // The open transaction (its nesting level, 0 for the outermost) whose storage this is.
   std::size_t level() const noexcept { return m_level; }
   // The element's record of the nearest enclosing transaction that has one, while linked.
   StorageRecord* outer() const noexcept { return m_outer; }
   void setOuter(StorageRecord* outer) noexcept { m_outer = outer; }
 
-  // Copies property `index` unless it was copied already.
+  // Copies property `index` unless it was copied already. A shared storage is filled by its owner,
+  // whose transaction hears every notice first.
   void copy(std::uint64_t index) {
-    if (m_storage->isChanged(index)) return;
+    if (m_shared || m_storage->isChanged(index)) return;
     copyInto(*m_storage, index);
     m_storage->setChanged(index);
   }
@@ -144,6 +160,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // Takes the current state of every property this storage holds, for the way back.
   void beforeReplay() override {
     m_counterpart.reset();
+    if (m_shared) return;  // only the outermost transaction's records are replayed
     std::unique_ptr<ModelElementImpl::Storage> now(m_element->createStorage());
     if (!now) return;
     now->getChanges().releaseModelReference();
@@ -171,15 +188,17 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   }
   // Restores the kept state; the state taken by beforeReplay becomes the kept one.
   void apply() {
-    m_element->copyStateFromStorage(*m_storage);
+    m_element->copyStateFromStorage(storage());
     if (m_counterpart) std::swap(m_storage, m_counterpart);
     m_counterpart.reset();
   }
 
   ModelElement m_element;
-  std::unique_ptr<ModelElementImpl::Storage> m_storage;
+  std::unique_ptr<ModelElementImpl::Storage> m_storage;  // null when shared
   std::unique_ptr<ModelElementImpl::Storage> m_counterpart;
+  StorageRecord* m_shared = nullptr;
   std::size_t m_level;
+  std::uint64_t m_newestOpen;
   StorageRecord* m_outer = nullptr;
 };
 
@@ -222,11 +241,18 @@ void ModelImpl::unlinkStorage(StorageRecord& record) noexcept {
 }
 
 ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementImpl& element) {
-  if (StorageRecord* found = findStorage(level, element)) return found;
-  std::unique_ptr<ModelElementImpl::Storage> storage(element.createStorage());
-  if (!storage) return nullptr;
-  storage->keepContainerOf(element);
-  auto record = std::make_unique<StorageRecord>(element, std::move(storage), level);
+  auto* enclosing = static_cast<StorageRecord*>(element.m_newestStorage);
+  while (enclosing != nullptr && enclosing->level() > level) enclosing = enclosing->outer();
+  if (enclosing != nullptr && enclosing->level() == level) return enclosing;
+  std::unique_ptr<StorageRecord> record;
+  if (enclosing != nullptr && enclosing->owner().madeWhileOpen(m_open[level].serial)) {
+    record = std::make_unique<StorageRecord>(enclosing->owner(), level);
+  } else {
+    std::unique_ptr<ModelElementImpl::Storage> storage(element.createStorage());
+    if (!storage) return nullptr;
+    storage->keepContainerOf(element);
+    record = std::make_unique<StorageRecord>(element, std::move(storage), level, m_open.back().serial);
+  }
   StorageRecord* raw = record.get();
   // The record goes at the end of this transaction's own records, before those of the
   // transactions nested in it; so does its entry in m_storages.

@@ -175,6 +175,40 @@ TEST_F(UndoFixture, InnerTransactionsRollBackAloneAndFoldIntoTheOuterOne) {
   EXPECT_EQ(b->getBuddy(), c);
 }
 
+// The first notice of an element inside nested transactions serves all of them with one storage;
+// a transaction begun after that notice keeps its own, so that its rollback keeps what the
+// enclosing ones changed before it began.
+TEST_F(UndoFixture, ATransactionBegunAfterTheFirstNoticeRollsBackOnlyItsOwnChanges) {
+  a->setWeight(5.0);
+  Transaction outer = model->beginTransaction(false);
+  {
+    Transaction first = model->beginTransaction(false);
+    a->setWeight(1.0);  // first notice of a: the outer, first and setter transactions are open
+    {
+      Transaction second = model->beginTransaction(false);
+      a->setBuddy(b);
+      a->setWeight(2.0);
+      EXPECT_EQ(static_cast<NodeImpl::Storage const*>(model->getTransactionStorage(*a))->weight, 1.0);
+    }  // rolled back
+    EXPECT_EQ(a->getWeight(), 1.0) << "the change made before this transaction began stays";
+    EXPECT_FALSE(a->getBuddy());
+    a->setBuddy(c);
+    auto const* shared = static_cast<NodeImpl::Storage const*>(model->getTransactionStorage(*a));
+    EXPECT_EQ(shared->weight, 5.0);
+    EXPECT_EQ(shared->getChangedBits(), bit(WEIGHT) | bit(BUDDY));
+  }  // rolled back
+  EXPECT_EQ(a->getWeight(), 5.0);
+  EXPECT_FALSE(a->getBuddy());
+  a->setWeight(6.0);
+  outer.commit();
+  EXPECT_EQ(lastStorageOf(a)->weight, 5.0);
+  EXPECT_EQ(lastStorageOf(a)->getChangedBits(), bit(WEIGHT)) << "the buddy ended where it began";
+  model->undo();
+  EXPECT_EQ(a->getWeight(), 5.0);
+  model->redo();
+  EXPECT_EQ(a->getWeight(), 6.0);
+}
+
 TEST_F(UndoFixture, OldValuesReadBackAsBoxedValues) {
   committed([&] { a->addChild(c); });
   committed([&] {
