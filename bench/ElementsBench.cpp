@@ -110,14 +110,17 @@ void redoPlainCreation(PlainModel& model) {
   for (auto& bv : model.blockViews) setAlive(*bv, true);
 }
 
-// The baseline's time per unit of work: the best of a few runs of `work`, each `units` long.
+// The baseline's time per unit of work: the best of a few runs of `work`, each `units` long. What
+// `work` returns (the model it built) is destroyed after the clock stops, as the library
+// benchmarks tear their models down untimed.
 template <class Work>
 double baselineSecondsPerUnit(std::size_t units, Work&& work) {
   double best = 1e300;
   for (int run = 0; run < 5; ++run) {
     auto const start = Clock::now();
-    work();
+    auto const kept = work();
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    benchmark::DoNotOptimize(kept);
   }
   return best / double(units);
 }
@@ -155,12 +158,14 @@ void BM_CreateBlockViews(benchmark::State& state) {
     state.ResumeTiming();
   }
   double const baseline = baselineSecondsPerUnit(count, [count] {
-    PlainModel plain;
-    createPlain(plain, count);
-    benchmark::DoNotOptimize(plain.blockViews.data());
+    auto plain = std::make_unique<PlainModel>();
+    createPlain(*plain, count);
+    benchmark::DoNotOptimize(plain->blockViews.data());
+    return plain;
   });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
   state.counters["ns_per_block_view"] = timer.secondsPerUnit(count, state) * 1e9;
+  state.counters["baseline_ns"] = baseline * 1e9;
   state.counters["vs_baseline"] = timer.secondsPerUnit(count, state) / baseline;
 }
 
@@ -183,29 +188,34 @@ void BM_SetRectOwnTransaction(benchmark::State& state) {
   Model model = Model::create();
   view::BlockView bv = view::BlockView::create(model, ElementImpl::generateNewUuid());
   constexpr std::size_t kBatch = 4096;  // the undo history is dropped after each batch, untimed
+  // The hand timer runs per batch, so that reading the clock costs nothing per setter.
   RegionTimer timer;
   std::size_t n = 0;
   for (auto _ : state) {
-    timer.start();
+    if (n % kBatch == 0) timer.start();
     bv->setRect(rectOf(double(n & 1)));
-    timer.stop();
     if (++n % kBatch == 0) {
+      timer.stop();
       state.PauseTiming();
       model->clearUndoHistory();
       state.ResumeTiming();
     }
   }
+  if (n % kBatch != 0) timer.stop();
   double const baseline = baselineSecondsPerUnit(kBatch, [] {
-    PlainModel plain;
+    auto plain = std::make_unique<PlainModel>();
     PlainBlockView bv;
     for (std::size_t i = 0; i < kBatch; ++i) {
       geometry::Rect2D const next = rectOf(double(i & 1));
       if (next == bv.rect) continue;
-      plain.rectUndo.emplace_back(&bv, bv.rect);
+      plain->rectUndo.emplace_back(&bv, bv.rect);
       bv.rect = next;
     }
-    benchmark::DoNotOptimize(plain.rectUndo.data());
+    benchmark::DoNotOptimize(plain->rectUndo.data());
+    return plain;
   });
+  state.counters["ns_per_set"] = timer.secondsPerUnit(1, state) * 1e9;
+  state.counters["baseline_ns"] = baseline * 1e9;
   state.counters["vs_baseline"] = timer.secondsPerUnit(1, state) / baseline;
 }
 
@@ -244,9 +254,11 @@ void BM_UndoRedo(benchmark::State& state) {
     undoPlainCreation(plain);
     redoPlainCreation(plain);
     benchmark::DoNotOptimize(plain.blockViews.data());
+    return plain.blockViews.size();
   });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
   state.counters["ns_per_block_view"] = timer.secondsPerUnit(count, state) * 1e9;
+  state.counters["baseline_ns"] = baseline * 1e9;
   state.counters["vs_baseline"] = timer.secondsPerUnit(count, state) / baseline;
 }
 

@@ -118,12 +118,12 @@ void ModelElementImpl::copyStateFromStorage(Storage& storage) {
 }
 
 // --- the record a transaction keeps per element -----------------------------------------------
-
 //
 // A storage made at a notice while deeper transactions were open serves those transactions too:
 // from then on every notice reaches all of them alike, so each of them would copy the same values
-// at the same moments. Their records share it instead of making copies of their own (most
-// changes run in the setter's own transaction nested in the caller's, so this halves the copies).
+// at the same moments. Their records share it instead of making copies of their own: the first
+// change of an element in a transaction, made by a setter in its own nested transaction, makes
+// one storage instead of two.
 class ModelImpl::StorageRecord final : public ChangeRecord {
  public:
   // A record with a storage of its own; `newestOpen` is the serial number of the innermost
