@@ -24,6 +24,27 @@ void noteOwnerChange(AbstractOwnedCollection const& collection, ModelImpl& model
 }
 }  // namespace
 
+// One committed change of a collection: undo puts the saved contents from before it back, redo
+// those from after it. The owner is held, so that the collection it owns stays alive.
+class AbstractOwnedCollection::ContentsRecord final : public ChangeRecord {
+ public:
+  ContentsRecord(AbstractOwnedCollection& collection, std::unique_ptr<State> before, std::unique_ptr<State> after)
+      : m_owner(collection.getOwner()),
+        m_collection(collection),
+        m_before(std::move(before)),
+        m_after(std::move(after)) {}
+  void undo() override { m_collection.restoreState(*m_before); }
+  void redo() override {
+    if (m_after) m_collection.restoreState(*m_after);
+  }
+
+ private:
+  ModelElement m_owner;
+  AbstractOwnedCollection& m_collection;
+  std::unique_ptr<State> m_before;
+  std::unique_ptr<State> m_after;
+};
+
 AbstractOwnedCollection::AbstractOwnedCollection(ModelElementImpl* owner, meta::Property property)
     : m_owner(owner), m_property(std::move(property)) {}
 
@@ -75,14 +96,8 @@ void AbstractOwnedCollection::Operation::commit() {
   --m_collection.m_openOperations;
   if (!model) return;
   if (model->isInTransaction() && m_before) {
-    std::shared_ptr<State> before(std::move(m_before));
-    std::shared_ptr<State> after(m_collection.saveState());
-    ModelElement owner(m_collection.m_owner);
-    AbstractOwnedCollection* collection = &m_collection;
-    model->recordChange(makeFunctionRecord([owner, collection, before]() { collection->restoreState(*before); },
-                                           [owner, collection, after]() {
-                                             if (after) collection->restoreState(*after);
-                                           }));
+    std::unique_ptr<State> after = m_collection.saveState();
+    model->recordChange(std::make_unique<ContentsRecord>(m_collection, std::move(m_before), std::move(after)));
   }
   if (model->getEventLog().enabled())
     model->getEventLog().record(ModelEvent::Kind::CollectionCommit, m_collection.m_owner->getUuid(), -1,

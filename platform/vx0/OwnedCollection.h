@@ -67,6 +67,8 @@ class AbstractOwnedCollection {
   bool isInOperation() const noexcept { return m_openOperations > 0; }
 
  private:
+  class ContentsRecord;
+
   ModelElementImpl* m_owner;
   meta::Property m_property;
   int m_openOperations = 0;
