@@ -186,11 +186,13 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     }
     target.m_copyingIndex = ModelElementImpl::Storage::NO_PROPERTY;
   }
-  // Restores the kept state; the state taken by beforeReplay becomes the kept one.
+  // Restores the kept state; the state taken by beforeReplay becomes the kept one. The storage
+  // just restored stays allocated until the next replay frees it right before making its
+  // successor, so that the allocator hands the same memory back: replaying a large entry again
+  // then walks the memory it walked before instead of the heap's scattered free chunks.
   void apply() {
     m_element->copyStateFromStorage(storage());
     if (m_counterpart) std::swap(m_storage, m_counterpart);
-    m_counterpart.reset();
   }
 
   ModelElement m_element;
