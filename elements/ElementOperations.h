@@ -13,15 +13,20 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 #include "elements/PropertyKinds.h"
 
 namespace dravik::lang::view::elements {
 
-// The storage of an element of class Impl, or null for a storage of another class.
+// The storage of an element of class Impl, or null for a storage of another class. A storage made
+// by the element's own class, the usual case, is recognised by its exact type without a walk of
+// the class tree.
 template <class Impl>
 typename Impl::Storage* ownStorage(vx::zero::ModelElementImpl::Storage& storage) noexcept {
-  return dynamic_cast<typename Impl::Storage*>(&storage);
+  using Own = typename Impl::Storage;
+  if (typeid(storage) == typeid(Own)) return static_cast<Own*>(&storage);
+  return dynamic_cast<Own*>(&storage);
 }
 
 // A new element of class H in `model`, announced in a transaction of its own: no property set, no

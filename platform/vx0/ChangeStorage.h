@@ -40,7 +40,11 @@ class ModelElementImpl::Changes {
     std::uint64_t const word = index / kWordBits - 1;
     return word < m_more.size() && ((m_more[word] >> (index % kWordBits)) & 1u);
   }
-  void setChanged(std::uint64_t index, bool changed = true);
+  void setChanged(std::uint64_t index, bool changed = true) {
+    if (index >= kWordBits) return setChangedBeyondFirstWord(index, changed);
+    std::uint64_t const mask = std::uint64_t{1} << index;
+    m_word = changed ? m_word | mask : m_word & ~mask;
+  }
   // Bits 0 to 63 as one word (bit i: the mask 1 << i).
   std::uint64_t getChangedBits() const noexcept { return m_word; }
   bool anyChanged() const noexcept;
@@ -58,6 +62,7 @@ class ModelElementImpl::Changes {
   friend class ModelImpl;
   // The model stops being counted (called when the model takes the record over).
   void releaseModelReference() noexcept { m_modelHold.reset(); }
+  void setChangedBeyondFirstWord(std::uint64_t index, bool changed);
 
   boost::uuids::uuid m_uuid;
   ModelImpl* m_modelImpl;

@@ -28,21 +28,14 @@ ModelElementImpl::Changes::Changes(boost::uuids::uuid const& uuid, Model const& 
 
 ModelElementImpl::Changes::~Changes() = default;
 
-void ModelElementImpl::Changes::setChanged(std::uint64_t index, bool changed) {
-  std::uint64_t* word = &m_word;
-  if (index >= kWordBits) {
-    std::size_t const more = static_cast<std::size_t>(index / kWordBits - 1);
-    if (more >= m_more.size()) {
-      if (!changed) return;
-      m_more.resize(more + 1, 0);
-    }
-    word = &m_more[more];
+void ModelElementImpl::Changes::setChangedBeyondFirstWord(std::uint64_t index, bool changed) {
+  std::size_t const more = static_cast<std::size_t>(index / kWordBits - 1);
+  if (more >= m_more.size()) {
+    if (!changed) return;
+    m_more.resize(more + 1, 0);
   }
   std::uint64_t const mask = std::uint64_t{1} << (index % kWordBits);
-  if (changed)
-    *word |= mask;
-  else
-    *word &= ~mask;
+  m_more[more] = changed ? m_more[more] | mask : m_more[more] & ~mask;
 }
 
 bool ModelElementImpl::Changes::anyChanged() const noexcept {
@@ -186,11 +179,13 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     }
     target.m_copyingIndex = ModelElementImpl::Storage::NO_PROPERTY;
   }
-  // Restores the kept state; the state taken by beforeReplay becomes the kept one.
+  // Restores the kept state; the state taken by beforeReplay becomes the kept one. The storage
+  // just restored stays allocated until the next replay frees it right before making its
+  // successor, so that the allocator hands the same memory back: replaying a large entry again
+  // then walks the memory it walked before instead of the heap's scattered free chunks.
   void apply() {
     m_element->copyStateFromStorage(storage());
     if (m_counterpart) std::swap(m_storage, m_counterpart);
-    m_counterpart.reset();
   }
 
   ModelElement m_element;
@@ -322,17 +317,15 @@ void ModelImpl::dropStorages(std::size_t level) noexcept {
 // At the outermost commit: each storage clears the bits of the properties that ended where they
 // began and is unlinked from its element; the records go with the undo entry.
 void ModelImpl::closeStorages() {
-  {
-    RecordingSuppressor judging(this);
-    for (StorageRecord* storageRecord : m_storages) {
-      try {
-        storageRecord->storage().revertUnchanged(&storageRecord->element());
-      } catch (...) {
-        // A property that cannot be compared counts as changed.
-      }
+  RecordingSuppressor judging(this);
+  for (StorageRecord* storageRecord : m_storages) {
+    try {
+      storageRecord->storage().revertUnchanged(&storageRecord->element());
+    } catch (...) {
+      // A property that cannot be compared counts as changed.
     }
+    unlinkStorage(*storageRecord);  // in the same pass: the element is at hand
   }
-  for (StorageRecord* storageRecord : m_storages) unlinkStorage(*storageRecord);
   m_storages.clear();
 }
 
