@@ -211,7 +211,7 @@ class ModelImpl : public RefCounted {
     std::size_t firstRecord;   // index into m_pending
     std::size_t firstStorage;  // index into m_storages
     bool internal;
-    std::uint64_t serial;  // counts the transactions begun in this model
+    std::uint64_t serial;  // its number among the transactions begun in this model, from 1
   };
   struct UndoEntry {
     std::vector<std::unique_ptr<ChangeRecord>> records;
