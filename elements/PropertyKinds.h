@@ -69,11 +69,24 @@ struct PropertyKind {
   }
 };
 
+// The old value of a property stored in one field of the element is a plain copy of that field.
+template <class D>
+struct FieldSnapshot : PropertyKind<D> {
+  template <class Self, class Storage>
+  static void copyValue(Self const& self, Storage& storage) {
+    storage.*D::old = self.*D::field;
+  }
+  template <class Self, class Storage>
+  static void restore(Self& self, Storage const& storage) {
+    self.*D::field = storage.*D::old;
+  }
+};
+
 // --- value property ------------------------------------------------------------------------
 // A field holding a value of a value type. Unchanged means equal by the value type's equality
 // (a NaN component is never equal, so such a value always counts as a change).
 template <class D>
-struct ValueProperty : PropertyKind<D> {
+struct ValueProperty : FieldSnapshot<D> {
   static constexpr Group group = Group::Value;
 
   template <class Self>
@@ -105,14 +118,6 @@ struct ValueProperty : PropertyKind<D> {
     return true;
   }
 
-  template <class Self, class Storage>
-  static void copyValue(Self const& self, Storage& storage) {
-    storage.*D::old = self.*D::field;
-  }
-  template <class Self, class Storage>
-  static void restore(Self& self, Storage const& storage) {
-    self.*D::field = storage.*D::old;
-  }
   template <class Storage>
   static vx::zero::Value oldValue(Storage const& storage, Tag const&) {
     return box(storage.*D::old);
@@ -146,7 +151,7 @@ struct ValueProperty : PropertyKind<D> {
 // A field holding an optional value. Unchanged: both unset, or both set and equal. An unset
 // value reads as the empty value of the property's type.
 template <class D>
-struct OptionalValueProperty : PropertyKind<D> {
+struct OptionalValueProperty : FieldSnapshot<D> {
   static constexpr Group group = Group::Value;
 
   template <class Self>
@@ -177,14 +182,6 @@ struct OptionalValueProperty : PropertyKind<D> {
     return true;
   }
 
-  template <class Self, class Storage>
-  static void copyValue(Self const& self, Storage& storage) {
-    storage.*D::old = self.*D::field;
-  }
-  template <class Self, class Storage>
-  static void restore(Self& self, Storage const& storage) {
-    self.*D::field = storage.*D::old;
-  }
   template <class Storage>
   static vx::zero::Value oldValue(Storage const& storage, Tag const&) {
     return box(storage.*D::old, true);
@@ -328,7 +325,7 @@ struct SparseValueProperty : PropertyKind<D> {
 
 // --- single-valued element links: what plain references and single containments share ---------
 template <class D>
-struct ElementField : PropertyKind<D> {
+struct ElementField : FieldSnapshot<D> {
   static constexpr Group group = Group::SingleLink;
 
   template <class Self>
@@ -375,14 +372,6 @@ struct ElementField : PropertyKind<D> {
     return true;
   }
 
-  template <class Self, class Storage>
-  static void copyValue(Self const& self, Storage& storage) {
-    storage.*D::old = self.*D::field;
-  }
-  template <class Self, class Storage>
-  static void restore(Self& self, Storage const& storage) {
-    self.*D::field = storage.*D::old;
-  }
   template <class Storage>
   static vx::zero::Value oldValue(Storage const& storage, Tag const&) {
     return box(storage.*D::old);
