@@ -127,6 +127,15 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
     return slots.size();
   }
   void recordInverseAdd(ModelElementImpl const* element) const;
+  // Whether a sequence that allows duplicates lists `element` in a slot outside [first, last):
+  // an element that stays listed keeps its link when one of its entries goes.
+  bool listedOutside(ModelElementImpl const* element, Position first, Position last) const {
+    if (m_unique) return false;
+    auto const& slots = this->m_elements;
+    for (Position i = 0; i < slots.size(); ++i)
+      if ((i < first || i >= last) && slots[i].get() == element) return true;
+    return false;
+  }
 
   bool m_unique;
   std::unique_ptr<SaturatedBloomFilter> m_filter;
@@ -293,10 +302,10 @@ void ElementSequence<T>::basicSet(Position slot, ModelElement const& element) {
         recordInverseAdd(incoming.get());
         incoming->inverseAdd(ownerHandle, opposite);
       }
-      if (!outgoing->isProxy()) this->unlinkElement(outgoing.get());
+      if (!outgoing->isProxy() && !listedOutside(outgoing.get(), slot, slot + 1)) this->unlinkElement(outgoing.get());
     } else if (this->isComposite()) {
       owner->_setContainedByThis(incoming.get(), this->getCollectionProperty());
-      this->unlinkElement(outgoing.get());
+      if (!listedOutside(outgoing.get(), slot, slot + 1)) this->unlinkElement(outgoing.get());
     }
   }
   if (m_filter) {
@@ -427,7 +436,7 @@ template <class T>
 void ElementSequence<T>::unlinkRange(Position first, Position last) {
   for (Position i = first; i < std::min(last, this->m_elements.size()); ++i) {
     T const held = resolveAtIterator(i);
-    this->unlinkElement(held.get());
+    if (!listedOutside(held.get(), first, last)) this->unlinkElement(held.get());
     if (m_filter) m_filter->remove(held->getUuid());
   }
 }
@@ -451,7 +460,10 @@ typename ElementSequence<T>::Position ElementSequence<T>::removeAtHelper(Positio
   checkPosition(position, "removeAtHelper");
   typename Base::Operation operation(*this);
   operation.modifying();
-  if (this->getOppositeProperty() != nullptr || this->isComposite()) this->unlinkElement(resolveAtIterator(position).get());
+  if (this->getOppositeProperty() != nullptr || this->isComposite()) {
+    ModelElementImpl* const leaving = resolveAtIterator(position).get();
+    if (!listedOutside(leaving, position, position + 1)) this->unlinkElement(leaving);
+  }
   if (m_filter) m_filter->remove(resolveAtIterator(position)->getUuid());
   if (position < this->m_elements.size())
     this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position));
