@@ -47,9 +47,10 @@ class ChangeRecord {
   virtual void undo() = 0;
   virtual void redo() = 0;
   // Puts back the state from before this record's step of an undo (`undoing`) or redo, when a
-  // later step failed (`finished`) or this step itself failed halfway. By default the other step.
+  // later step failed (`finished`) or this step itself failed. By default a finished step is
+  // replayed the other way and a failed one is taken to have changed nothing.
   virtual void revertStep(bool undoing, bool finished) {
-    (void)finished;
+    if (!finished) return;
     if (undoing)
       redo();
     else
