@@ -33,7 +33,10 @@ class TypedReferenceCollection : public ReferenceCollection {
   // Announces the change and drops every element, without bracket and without unlink.
   void basicClear() override {
     modifying();
+    bool const journaled = this->beginEdit();
+    CollectionEdit edit = journaled ? replaceEdit(Container()) : CollectionEdit();
     m_elements.clear();
+    if (journaled) this->noteEdit(std::move(edit));
   }
 
   // Replaces the contents by the source's (proxies as they stand) as one change, without link or
@@ -46,7 +49,10 @@ class TypedReferenceCollection : public ReferenceCollection {
     Container copy(same->m_elements);
     Operation operation(*this);
     operation.modifying();
+    bool const journaled = this->beginEdit();
+    CollectionEdit edit = journaled ? replaceEdit(copy) : CollectionEdit();
     m_elements.swap(copy);
+    if (journaled) this->noteEdit(std::move(edit));
     operation.commit();
   }
 
@@ -54,6 +60,31 @@ class TypedReferenceCollection : public ReferenceCollection {
   Container const& contents() const noexcept { return m_elements; }
 
  protected:
+  static CollectionEdit::Contents untypedContents(Container const& elements) {
+    CollectionEdit::Contents out;
+    out.reserve(elements.size());
+    for (T const& element : elements) out.push_back(collections::untyped(element));
+    return out;
+  }
+  // The journal's record of a change of the whole contents to `after`, made before the change.
+  CollectionEdit replaceEdit(Container const& after) const {
+    CollectionEdit edit;
+    edit.kind = CollectionEdit::Kind::Replace;
+    edit.replaced = std::make_shared<std::pair<CollectionEdit::Contents, CollectionEdit::Contents> const>(
+        untypedContents(m_elements), untypedContents(after));
+    return edit;
+  }
+  // The journal's record of one slot's change.
+  static CollectionEdit slotEdit(CollectionEdit::Kind kind, std::size_t position, ModelElement element,
+                                 ModelElement previous = {}) noexcept {
+    CollectionEdit edit;
+    edit.kind = kind;
+    edit.position = position;
+    edit.element = std::move(element);
+    edit.previous = std::move(previous);
+    return edit;
+  }
+
   // Mutable: the const readers of a sequence store resolved proxies in place.
   mutable Container m_elements;
 };
@@ -105,6 +136,25 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
   // Replaces the slot's element with upkeep: the new element is linked before the old one is
   // unlinked; one change.
   virtual void basicSet(Position slot, ModelElement const& element);
+
+  // --- slots without upkeep (undo driver) ---
+  bool supportsEditJournal() const override { return true; }
+  CollectionEdit::Contents rawContents() const override { return Base::untypedContents(this->m_elements); }
+  void rawReserve(std::size_t count) override { this->m_elements.reserve(count); }
+  void rawInsert(std::size_t position, ModelElement const& element) noexcept override {
+    this->m_elements.insert(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position),
+                            collections::typedHandle<T>(element));
+  }
+  void rawErase(std::size_t position) noexcept override {
+    this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position));
+  }
+  void rawSet(std::size_t position, ModelElement const& element) noexcept override {
+    this->m_elements[position] = collections::typedHandle<T>(element);
+  }
+  void rawAssign(CollectionEdit::Contents const& contents) noexcept override {
+    this->m_elements.clear();
+    for (ModelElement const& element : contents) this->m_elements.push_back(collections::typedHandle<T>(element));
+  }
 
   // --- reading, searching, removing ---
   void resolveProxyInPlace(Position slot) const;
@@ -258,7 +308,9 @@ typename ElementSequence<T>::Position ElementSequence<T>::insertAtHelper(Positio
   }
   typename Base::Operation operation(*this);
   operation.modifying();
+  bool const journaled = this->beginEdit();
   this->m_elements.insert(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position), element);
+  if (journaled) this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Insert, position, collections::untyped(element)));
   this->linkElement(element.get());
   if (m_filter && !element->isProxy()) m_filter->add(element->getUuid());
   operation.commit();
@@ -272,7 +324,11 @@ void ElementSequence<T>::basicAdd(ModelElement const& element) {
   if (!typed.get()) return;
   typename Base::Operation operation(*this);
   operation.modifying();
+  bool const journaled = this->beginEdit();
   this->m_elements.push_back(std::move(typed));
+  if (journaled)
+    this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Insert, this->m_elements.size() - 1,
+                                  collections::untyped(this->m_elements.back())));
   if (m_filter) m_filter->add(element->getUuid());
   operation.commit();
 }
@@ -316,7 +372,13 @@ void ElementSequence<T>::basicSet(Position slot, ModelElement const& element) {
   Position target = slot;
   if (target >= this->m_elements.size() || this->m_elements[target].get() != outgoing.get())
     target = scanFor(outgoing.get());
-  if (target != endPosition()) this->m_elements[target] = incoming;
+  if (target != endPosition()) {
+    bool const journaled = this->beginEdit();
+    this->m_elements[target] = incoming;
+    if (journaled)
+      this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Set, target, collections::untyped(incoming),
+                                    collections::untyped(outgoing)));
+  }
   operation.commit();
 }
 
@@ -409,7 +471,10 @@ void ElementSequence<T>::basicRemove(ModelElement const& element) {
   if (position == endPosition()) return;
   typename Base::Operation operation(*this);
   operation.modifying();
+  bool const journaled = this->beginEdit();
+  ModelElement const leaving = collections::untyped(this->m_elements[position]);
   this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position));
+  if (journaled) this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Erase, position, leaving));
   if (m_filter) m_filter->remove(held->getUuid());
   operation.commit();
 }
@@ -450,8 +515,18 @@ void ElementSequence<T>::eraseRange(Position first, Position last) {
   if (this->getOppositeProperty() != nullptr || this->isComposite() || m_filter) unlinkRange(first, last);
   last = std::min(last, this->m_elements.size());
   first = std::min(first, last);
+  bool const journaled = this->beginEdit() && first != last;
+  CollectionEdit edit;
+  if (journaled && last - first == 1) {
+    edit = Base::slotEdit(CollectionEdit::Kind::Erase, first, collections::untyped(this->m_elements[first]));
+  } else if (journaled) {
+    std::vector<T> after(this->m_elements.begin(), this->m_elements.begin() + static_cast<std::ptrdiff_t>(first));
+    after.insert(after.end(), this->m_elements.begin() + static_cast<std::ptrdiff_t>(last), this->m_elements.end());
+    edit = this->replaceEdit(after);
+  }
   this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(first),
                          this->m_elements.begin() + static_cast<std::ptrdiff_t>(last));
+  if (journaled) this->noteEdit(std::move(edit));
   operation.commit();
 }
 
@@ -465,8 +540,12 @@ typename ElementSequence<T>::Position ElementSequence<T>::removeAtHelper(Positio
     if (!listedOutside(leaving, position, position + 1)) this->unlinkElement(leaving);
   }
   if (m_filter) m_filter->remove(resolveAtIterator(position)->getUuid());
-  if (position < this->m_elements.size())
+  if (position < this->m_elements.size()) {
+    bool const journaled = this->beginEdit();
+    ModelElement const leaving = collections::untyped(this->m_elements[position]);
     this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position));
+    if (journaled) this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Erase, position, leaving));
+  }
   operation.commit();
   return position;
 }
@@ -485,7 +564,14 @@ void ElementSequence<T>::GenericSequence::genericEnsureAt(ModelElement const& el
   if (position >= sequence.size() || index >= sequence.size()) return;
   typename Base::Operation operation(sequence);
   operation.modifying();
+  bool const journaled = sequence.beginEdit();
   std::swap(sequence.m_elements[position], sequence.m_elements[index]);
+  if (journaled) {
+    ModelElement const atPosition = collections::untyped(sequence.m_elements[position]);
+    ModelElement const atIndex = collections::untyped(sequence.m_elements[index]);
+    sequence.noteEdit(Base::slotEdit(CollectionEdit::Kind::Set, position, atPosition, atIndex));
+    sequence.noteEdit(Base::slotEdit(CollectionEdit::Kind::Set, index, atIndex, atPosition));
+  }
   operation.commit();
 }
 
