@@ -43,7 +43,7 @@ class TypedReferenceCollection : public ReferenceCollection {
   // unlink. The source must be a collection of the same kind and T; another one is refused before
   // anything changes. Copying from itself keeps the contents.
   void basicCopyValues(ReferenceCollection const& source) override {
-    auto const* same = dynamic_cast<TypedReferenceCollection const*>(&source);
+    auto const* same = downcast<TypedReferenceCollection const>(&source);
     if (same == nullptr)
       throw FrameworkError("basicCopyValues: the source is not a collection of the same kind and class");
     Container copy(same->m_elements);
