@@ -43,7 +43,7 @@ class TypedReferenceCollection : public ReferenceCollection {
   // unlink. The source must be a collection of the same kind and T; another one is refused before
   // anything changes. Copying from itself keeps the contents.
   void basicCopyValues(ReferenceCollection const& source) override {
-    auto const* same = dynamic_cast<TypedReferenceCollection const*>(&source);
+    auto const* same = downcast<TypedReferenceCollection const>(&source);
     if (same == nullptr)
       throw FrameworkError("basicCopyValues: the source is not a collection of the same kind and class");
     Container copy(same->m_elements);
@@ -157,6 +157,7 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
   }
 
   // --- reading, searching, removing ---
+  // The positional reads raise std::out_of_range for a position that names no slot.
   void resolveProxyInPlace(Position slot) const;
   T resolvedAt(Position position) const;
   T const& resolveAtIterator(Position position) const;
@@ -170,6 +171,12 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
     collections::checkIndexBelow(position, this->m_elements.size(), operation);
   }
   bool holdsProxy(Position slot) const { return this->m_elements[slot]->isProxy(); }
+  // The element of a slot known to exist, its proxy resolved in place first.
+  T const& resolvedSlot(Position slot) const {
+    if (holdsProxy(slot)) resolveSlot(slot);
+    return this->m_elements[slot];
+  }
+  void resolveSlot(Position slot) const;
   Position scanFor(ModelElementImpl const* element) const {
     auto const& slots = this->m_elements;
     for (Position i = 0; i < slots.size(); ++i)
@@ -177,6 +184,15 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
     return slots.size();
   }
   void recordInverseAdd(ModelElementImpl const* element) const;
+  // Whether a sequence that allows duplicates lists `element` in a slot outside [first, last):
+  // an element that stays listed keeps its link when one of its entries goes.
+  bool listedOutside(ModelElementImpl const* element, Position first, Position last) const {
+    if (m_unique) return false;
+    auto const& slots = this->m_elements;
+    for (Position i = 0; i < slots.size(); ++i)
+      if ((i < first || i >= last) && slots[i].get() == element) return true;
+    return false;
+  }
 
   bool m_unique;
   std::unique_ptr<SaturatedBloomFilter> m_filter;
@@ -280,7 +296,7 @@ bool ElementSequence<T>::collectionContainsCheck(T const& element) const {
 template <class T>
 void ElementSequence<T>::setAtChecked(Position position, T const& element) {
   checkPosition(position, "setAtChecked");
-  if (holdsProxy(position)) resolveProxyInPlace(position);
+  if (holdsProxy(position)) resolveSlot(position);
   if (this->m_elements[position].get() == element.get()) return;
   if (!element) reportException(vx0::messages::CannotAddNonExistentObject());
   if (m_unique && collectionContainsCheck(element)) reportException(vx0::messages::CannotAddSecondObject());
@@ -333,7 +349,7 @@ void ElementSequence<T>::basicSet(Position slot, ModelElement const& element) {
   this->checkCompatibleModel(incoming.get());
   typename Base::Operation operation(*this);
   operation.modifying();
-  if (holdsProxy(slot)) resolveProxyInPlace(slot);
+  if (holdsProxy(slot)) resolveSlot(slot);
   T const outgoing = this->m_elements[slot];
   // The slot's proxy stood for the new element itself: it is in place already.
   if (outgoing.get() == incoming.get()) {
@@ -349,10 +365,10 @@ void ElementSequence<T>::basicSet(Position slot, ModelElement const& element) {
         recordInverseAdd(incoming.get());
         incoming->inverseAdd(ownerHandle, opposite);
       }
-      if (!outgoing->isProxy()) this->unlinkElement(outgoing.get());
+      if (!outgoing->isProxy() && !listedOutside(outgoing.get(), slot, slot + 1)) this->unlinkElement(outgoing.get());
     } else if (this->isComposite()) {
       owner->_setContainedByThis(incoming.get(), this->getCollectionProperty());
-      this->unlinkElement(outgoing.get());
+      if (!listedOutside(outgoing.get(), slot, slot + 1)) this->unlinkElement(outgoing.get());
     }
   }
   if (m_filter) {
@@ -375,6 +391,12 @@ void ElementSequence<T>::basicSet(Position slot, ModelElement const& element) {
 
 template <class T>
 void ElementSequence<T>::resolveProxyInPlace(Position slot) const {
+  checkPosition(slot, "resolveProxyInPlace");
+  resolveSlot(slot);
+}
+
+template <class T>
+void ElementSequence<T>::resolveSlot(Position slot) const {
   T const proxy = this->m_elements[slot];
   ModelElement const result = this->resolveProxy(collections::untyped(proxy));
   // A result of another class would put an element of the wrong kind into a typed slot.
@@ -397,15 +419,15 @@ T ElementSequence<T>::resolvedAt(Position position) const {
 
 template <class T>
 T const& ElementSequence<T>::resolveAtIterator(Position position) const {
-  if (holdsProxy(position)) resolveProxyInPlace(position);
-  return this->m_elements[position];
+  checkPosition(position, "resolveAtIterator");
+  return resolvedSlot(position);
 }
 
 template <class T>
 typename ElementSequence<T>::Position ElementSequence<T>::findResolved(Position first, Position last,
                                                                       T const& element) const {
   for (Position i = first; i < std::min(last, this->m_elements.size()); ++i)
-    if (resolveAtIterator(i).get() == element.get()) return i;
+    if (resolvedSlot(i).get() == element.get()) return i;
   return last;
 }
 
@@ -414,7 +436,7 @@ std::vector<ModelElement> ElementSequence<T>::getAllValues() const {
   std::vector<ModelElement> values;
   values.reserve(this->m_elements.size());
   for (Position i = 0; i < this->m_elements.size(); ++i) {
-    T const& held = resolveAtIterator(i);
+    T const& held = resolvedSlot(i);
     if (!held->isProxy()) values.push_back(collections::untyped(held));
   }
   return values;
@@ -442,7 +464,7 @@ void ElementSequence<T>::replaceProxy(ModelElement const& element, unsigned long
 template <class T>
 void ElementSequence<T>::resolveAll() {
   for (Position i = 0; i < this->m_elements.size(); ++i)
-    if (holdsProxy(i)) resolveProxyInPlace(i);
+    if (holdsProxy(i)) resolveSlot(i);
 }
 
 template <class T>
@@ -451,7 +473,7 @@ void ElementSequence<T>::resolveLocal() {
     if (!holdsProxy(i)) continue;
     // A proxy without id cannot be told local: it stays.
     auto const id = this->m_elements[i]->getProxyId();
-    if (id && !id->isForeign()) resolveProxyInPlace(i);
+    if (id && !id->isForeign()) resolveSlot(i);
   }
 }
 
@@ -491,8 +513,8 @@ bool ElementSequence<T>::basicContainsProxyTo(ModelElement const& target) {
 template <class T>
 void ElementSequence<T>::unlinkRange(Position first, Position last) {
   for (Position i = first; i < std::min(last, this->m_elements.size()); ++i) {
-    T const held = resolveAtIterator(i);
-    this->unlinkElement(held.get());
+    T const held = resolvedSlot(i);
+    if (!listedOutside(held.get(), first, last)) this->unlinkElement(held.get());
     if (m_filter) m_filter->remove(held->getUuid());
   }
 }
@@ -526,8 +548,11 @@ typename ElementSequence<T>::Position ElementSequence<T>::removeAtHelper(Positio
   checkPosition(position, "removeAtHelper");
   typename Base::Operation operation(*this);
   operation.modifying();
-  if (this->getOppositeProperty() != nullptr || this->isComposite()) this->unlinkElement(resolveAtIterator(position).get());
-  if (m_filter) m_filter->remove(resolveAtIterator(position)->getUuid());
+  T const held = resolvedSlot(position);
+  if (this->getOppositeProperty() != nullptr || this->isComposite()) {
+    if (!listedOutside(held.get(), position, position + 1)) this->unlinkElement(held.get());
+  }
+  if (m_filter) m_filter->remove(held->getUuid());
   if (position < this->m_elements.size()) {
     bool const journaled = this->beginEdit();
     ModelElement const leaving = collections::untyped(this->m_elements[position]);

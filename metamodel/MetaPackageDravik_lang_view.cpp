@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "metamodel/Messages.h"
 #include "metamodel/TypeFactories.h"
 #include "metamodel/values/DatatypeSerializers.h"
 #include "platform/syntax/MetaPackageDravik_lang_syntax.h"
@@ -295,10 +296,7 @@ meta::StructuredType structuredType(Self const& self, TypeRef ref) {
 meta::Type resolveType(Self const& self, meta::MetaRegistry* registry, TypeRef ref) {
   if (ref.qualifiedName == nullptr) return meta::Type(structuredType(self, ref));
   meta::Type type = registry->getType(ref.qualifiedName);
-  if (!type) {
-    throw dravik::lang::view::MetamodelBuildError("dravik.lang.view: the meta registry holds no type \"" +
-                                                  vx::zero::toUtf8(ref.qualifiedName) + "\"");
-  }
+  if (!type) vx::zero::reportException(vx0::messages::NoSuchType(ref.qualifiedName));
   return type;
 }
 

@@ -10,13 +10,6 @@
 
 namespace dravik::lang::view {
 
-// Raised when the metamodel cannot be built as described, for example when a type that it refers
-// to by name is not in the meta registry. The build is then abandoned and may be tried again.
-class MetamodelBuildError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 }  // namespace dravik::lang::view
 
 // The 55 meta-object members, in declaration order: X(handle type, member name).

@@ -120,44 +120,68 @@ std::vector<Value> extractContainer(Value const& value)
 {
     if (value.payload == nullptr)
         return {};
-    Container const copy = *static_cast<Container const*>(value.payload);
+    Container const* items = value.payloadAs<Container>();
+    if (items == nullptr)
+        raiseIncompatibleValue(value);
+    Container const copy = *items;
     return containerToValues(copy, value);
 }
 
 // --- checks and reads of the value types -------------------------------------------------------
+//
+// A single value must hold a payload of the C++ type its datatype names (or, flagged reflective, a
+// datatype value held field by field): a value without payload, or with a payload of another type
+// (a Real value holding an int, a Rect2D value holding a Point2D), is refused, never read past its
+// end or taken as zero.
+
+// The payload of a single value of datatype T, checked: the native T, or the reflective form.
+template <class T>
+void checkValuePayload(Value const& value)
+{
+    bool const typed = value.isReflective() ? value.payloadAs<vx::zero::ReflectiveDataType>() != nullptr
+                                            : value.payloadAs<T>() != nullptr;
+    if (!typed)
+        raiseIncompatibleValue(value);
+}
 
 template <class T>
 void checkValueType(Value const& value)
 {
     if (!isDataType<T>(value))
         raiseIncompatibleValue(value);
+    checkValuePayload<T>(value);
 }
 
+// Kind empty (no payload read), or a single value checked as a T.
 template <class T>
 void checkOptional(Value const& value)
 {
     bool const emptyOrSingle = value.kind == ValueMeta::KIND_EMPTY || value.kind == ValueMeta::KIND_SINGLE;
     if (!(emptyOrSingle && hasRegistryType<T>(value.type)))
         raiseIncompatibleValue(value);
+    if (value.kind == ValueMeta::KIND_SINGLE)
+        checkValuePayload<T>(value);
 }
 
-// An unmanaged container of the given kind whose type is T's datatype.
-template <class T>
+// An unmanaged container of the given kind whose type is T's datatype, holding a Container.
+template <class T, class Container>
 void checkContainer(Value const& value, std::uint32_t kind)
 {
     if (!(value.kind == kind && !value.isManaged() && hasRegistryType<T>(value.type)))
         raiseIncompatibleValue(value);
+    if (value.payloadAs<Container>() == nullptr)
+        raiseIncompatibleValue(value);
 }
 
-// The T of a present payload: a copy of the native value, or, for a datatype value held field by
+// The T of a checked payload: a copy of the native value, or, for a datatype value held field by
 // field, the T of its native form. A conversion that yields no native value is refused rather
 // than read.
 template <class T>
-T fromReflectiveValue(void const* payload, Value const& value)
+T fromReflectiveValue(Value const& value)
 {
     if (!value.isReflective())
-        return *static_cast<T const*>(payload);
-    vx::zero::ReflectiveDataType const copy = *static_cast<vx::zero::ReflectiveDataType const*>(payload);
+        return *value.payloadAs<T>();
+    vx::zero::ReflectiveDataType const copy = *value.payloadAs<vx::zero::ReflectiveDataType>();
     Value const native = copy.toNonReflectiveDataTypeValue();
     if (native.isReflective())
         raiseIncompatibleValue(native);
@@ -168,27 +192,28 @@ template <class T>
 T readValueType(Value const& value)
 {
     checkValueType<T>(value);
-    if (value.payload == nullptr)
-        return T{};
-    return fromReflectiveValue<T>(value.payload, value);
+    return fromReflectiveValue<T>(value);
 }
 
 template <class T>
 boost::optional<T> readOptional(Value const& value)
 {
     checkOptional<T>(value);
-    if (value.kind == ValueMeta::KIND_SINGLE && value.payload != nullptr)
-        return readValueType<T>(value);
+    if (value.kind == ValueMeta::KIND_SINGLE)
+        return fromReflectiveValue<T>(value);
     return boost::none;
 }
 
-// A single value of a primitive type.
+// A single value of a primitive type holding a T.
 template <class T>
 T readPrimitive(Value const& value, meta::Type const& primitive)
 {
     if (!(value.kind == ValueMeta::KIND_SINGLE && value.type && value.type == primitive))
         raiseIncompatibleValue(value);
-    return value.payload ? *static_cast<T const*>(value.payload) : T{};
+    T const* payload = value.payloadAs<T>();
+    if (payload == nullptr)
+        raiseIncompatibleValue(value);
+    return *payload;
 }
 
 // Fills one of the framework's primitive type handles once, from the registry.
@@ -250,6 +275,9 @@ void checkElementValue(vx::zero::Value const& value, vx::zero::meta::Class const
     auto const* valueClass = dynamic_cast<meta::ClassImpl const*>(value.type.get());
     if (!(emptyOrSingle && valueClass != nullptr && metaClass && valueClass->isSubclassOf(metaClass)))
         raiseIncompatibleValue(value);
+    // Without payload the value names no element; a payload must be an element handle.
+    if (value.payload != nullptr && !value.holdsElementHandle())
+        raiseIncompatibleValue(value);
 }
 
 }  // namespace dravik::lang::view::values
@@ -298,7 +326,7 @@ using namespace dravik::lang::view::values;
     template <>                                                                                    \
     void Value::checkCompatible<std::vector<T>>() const                                            \
     {                                                                                              \
-        checkContainer<T>(*this, KIND_SEQUENCE);                                                   \
+        checkContainer<T, std::vector<T>>(*this, KIND_SEQUENCE);                                                   \
     }                                                                                              \
     template <>                                                                                    \
     std::vector<Value> Value::typeMapperBasedExtractor<std::vector<T>>(Value const& value)         \
@@ -308,7 +336,7 @@ using namespace dravik::lang::view::values;
     template <>                                                                                    \
     void Value::checkCompatible<std::set<T>>() const                                               \
     {                                                                                              \
-        checkContainer<T>(*this, KIND_SET);                                                        \
+        checkContainer<T, std::set<T>>(*this, KIND_SET);                                                        \
     }                                                                                              \
     template <>                                                                                    \
     std::vector<Value> Value::typeMapperBasedExtractor<std::set<T>>(Value const& value)            \

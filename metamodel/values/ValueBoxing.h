@@ -117,16 +117,11 @@ vx::zero::Value makeSetValue(vx::zero::meta::Type type, std::set<T> items)
 // type, no type, another kind).
 void checkElementValue(vx::zero::Value const& value, vx::zero::meta::Class const& metaClass);
 
-// The element implementation held by a handle payload, or null without payload. Every handle type
-// of the system is one counted pointer to an implementation derived (singly) from
-// ModelElementImpl, so the pointer reads the same whichever handle type boxed it.
+// The element implementation held by a handle payload, whichever handle type boxed it; null
+// without payload and for a payload that is no element handle.
 inline vx::zero::ModelElementImpl* payloadElement(vx::zero::Value const& value) noexcept
 {
-    if (value.payload == nullptr)
-        return nullptr;
-    vx::zero::ModelElementImpl* element = nullptr;
-    std::memcpy(&element, value.payload, sizeof element);
-    return element;
+    return value.payloadElement();
 }
 
 // checkElementValue, then a new counted handle to the payload's element (null without payload, or
@@ -134,7 +129,6 @@ inline vx::zero::ModelElementImpl* payloadElement(vx::zero::Value const& value) 
 template <class Handle>
 Handle elementFromValue(vx::zero::Value const& value, vx::zero::meta::Class const& metaClass)
 {
-    static_assert(sizeof(Handle) == sizeof(void*), "a handle is one counted pointer");
     checkElementValue(value, metaClass);
     using Impl = typename Handle::element_type;
     return Handle(dynamic_cast<Impl*>(payloadElement(value)));

@@ -42,14 +42,9 @@ void recordLink(ModelElementImpl const& element, ModelEvent::Kind kind, char con
   model->getEventLog().record(kind, element.getUuid(), -1, std::string(call) + ":" + propertyName(property));
 }
 
-// The element implementation an element box holds: every handle type is one counted pointer to an
-// implementation derived singly from ModelElementImpl.
-ModelElementImpl const* boxedElement(Value const& value) {
-  if (value.payload == nullptr) return nullptr;
-  ModelElementImpl const* element = nullptr;
-  std::memcpy(&element, value.payload, sizeof element);
-  return element;
-}
+// The element implementation an element box holds, whichever handle type boxed it; null for a
+// payload that is no element handle.
+ModelElementImpl const* boxedElement(Value const& value) { return value.payloadElement(); }
 
 }  // namespace
 

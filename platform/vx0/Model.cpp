@@ -5,6 +5,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "platform/vx0/DataSource.h"
+#include "platform/vx0/MetaRegistry.h"
 #include "platform/vx0/Errors.h"
 #include "platform/vx0/Growth.h"
 #include "platform/vx0/Value.h"
@@ -427,5 +428,11 @@ Model::Freezer::~Freezer() {
 Model::Thawer Model::Freezer::thaw() { return Thawer(m_model); }
 
 bool Model::Freezer::isFrozen() const noexcept { return m_model && m_model->isFrozen(); }
+
+}  // namespace vx::zero
+
+namespace vx::zero {
+
+meta::Class const& Model::metaClass() { return meta::MetaRegistry::getInstance()->getModelClass(); }
 
 }  // namespace vx::zero

@@ -35,6 +35,8 @@ class Model : public CountedHandle<ModelImpl> {
 
   // A new, empty, editable model.
   static Model create();
+  // The framework's class of models, "vx.zero.Model".
+  static meta::Class const& metaClass();
 };
 
 // One undoable change. Undo restores the state before the change, redo applies it again.

@@ -17,8 +17,6 @@ ValueMeta::ValueMeta(meta::Property const& collectionProperty)
 
 Value::Value(ValueMeta head) noexcept : ValueMeta(std::move(head)) {}
 
-Value::Value(ValueMeta head, void* unownedPayload) noexcept : ValueMeta(std::move(head)), payload(unownedPayload) {}
-
 Value::Value(Value const& other) : ValueMeta(other) { copyPayloadFrom(other); }
 
 Value::Value(Value&& other) noexcept
@@ -28,7 +26,9 @@ Value::Value(Value&& other) noexcept
       cloner(std::exchange(other.cloner, nullptr)),
       comparator(std::exchange(other.comparator, nullptr)),
       extractor(std::exchange(other.extractor, nullptr)),
-      hasher(std::exchange(other.hasher, nullptr)) {}
+      hasher(std::exchange(other.hasher, nullptr)) {
+  movePayloadTypeFrom(other);
+}
 
 Value& Value::operator=(Value const& other) {
   if (this != &other) {
@@ -48,8 +48,15 @@ Value& Value::operator=(Value&& other) noexcept {
     comparator = std::exchange(other.comparator, nullptr);
     extractor = std::exchange(other.extractor, nullptr);
     hasher = std::exchange(other.hasher, nullptr);
+    movePayloadTypeFrom(other);
   }
   return *this;
+}
+
+void Value::movePayloadTypeFrom(Value& other) noexcept {
+  m_payloadType = std::exchange(other.m_payloadType, nullptr);
+  m_payloadElement = std::exchange(other.m_payloadElement, nullptr);
+  m_typedPayload = std::exchange(other.m_typedPayload, nullptr);
 }
 
 Value::~Value() { clearPayload(); }
@@ -70,6 +77,11 @@ void Value::copyPayloadFrom(Value const& other) {
   comparator = other.comparator;
   extractor = other.extractor;
   hasher = other.hasher;
+  if (other.payloadTyped()) {
+    m_payloadType = other.m_payloadType;
+    m_payloadElement = other.m_payloadElement;
+    m_typedPayload = payload;
+  }
 }
 
 void Value::clearPayload() noexcept {
@@ -80,6 +92,9 @@ void Value::clearPayload() noexcept {
   comparator = nullptr;
   extractor = nullptr;
   hasher = nullptr;
+  m_payloadType = nullptr;
+  m_payloadElement = nullptr;
+  m_typedPayload = nullptr;
 }
 
 bool Value::equals(Value const& other) const {
@@ -87,12 +102,19 @@ bool Value::equals(Value const& other) const {
       reflective != other.reflective)
     return false;
   if (payload == other.payload) return true;
+  // A comparator reads both payloads as its own type: it runs only on two payloads of one type (or
+  // on an absent one, which it does not read).
+  if (payload && other.payload) {
+    std::type_info const* mine = payloadType();
+    std::type_info const* theirs = other.payloadType();
+    if (mine == nullptr || theirs == nullptr || *mine != *theirs) return false;
+  }
   Comparator compare = comparator ? comparator : other.comparator;
   if (compare) return compare(payload, other.payload);
   return false;
 }
 
-std::uint64_t Value::hash() const { return payload && hasher ? hasher(payload) : 0; }
+std::uint64_t Value::hash() const { return payloadTyped() && hasher ? hasher(payload) : 0; }
 
 std::vector<Value> Value::extract() const { return extractor ? extractor(*this) : std::vector<Value>(); }
 

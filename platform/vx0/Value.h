@@ -8,6 +8,10 @@
 //   comparator both null: equal; one null: unequal; else T's operator==
 //   hasher     vx0Hash(T const&) when found by argument-dependent lookup, else std::hash<T>, else
 //              for a range the hashCombine of the element hashes from seed 0
+// A payload carries the C++ type it was stored as (setPayload or the unowned constructor); typed
+// reads go through payloadAs and payloadElement, which refuse a payload of another type, one put
+// in by hand without its type, or none at all, so that no read runs past the end of a payload.
+//
 // checkCompatible, getValue, createElementValue and typeMapperBasedExtractor are only declared:
 // each payload type supplies explicit specialisations, declared in the header of the type right
 // after the type, so that no unit can use one before it is declared. A payload type may also
@@ -20,6 +24,7 @@
 #include <map>
 #include <ranges>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/vx0/Hashers.h"
@@ -52,6 +57,14 @@ class ValueMeta {
   bool isReflective() const noexcept { return reflective != 0; }
 };
 
+namespace detail {
+// A handle payload: one counted handle whose get() gives an element implementation.
+template <class T>
+concept ElementHandlePayload = requires(T const& handle) {
+  { handle.get() } -> std::convertible_to<ModelElementImpl*>;
+};
+}  // namespace detail
+
 class Value : public ValueMeta {
  public:
   using Deleter = void (*)(void*);
@@ -70,8 +83,14 @@ class Value : public ValueMeta {
   Value() noexcept = default;
   // A value with the given head and no payload.
   explicit Value(ValueMeta head) noexcept;
-  // A value with the given head around a payload that it does not own (no payload functions).
-  Value(ValueMeta head, void* unownedPayload) noexcept;
+  // A value with the given head around a payload that it does not own (no payload functions); the
+  // payload is typed as T.
+  template <class T>
+    requires(!std::is_void_v<T>)
+  Value(ValueMeta head, T* unownedPayload) noexcept : ValueMeta(std::move(head)), payload(unownedPayload) {
+    if (unownedPayload) recordPayloadType<T>();
+  }
+  Value(ValueMeta head, std::nullptr_t) noexcept : Value(std::move(head)) {}
   Value(Value const& other);
   Value(Value&& other) noexcept;
   Value& operator=(Value const& other);
@@ -85,6 +104,24 @@ class Value : public ValueMeta {
   // Frees the payload (through the deleter) and clears the payload functions.
   void clearPayload() noexcept;
   bool hasPayload() const noexcept { return payload != nullptr; }
+
+  // The payload when it was stored as a T and is still the one stored; null otherwise (no payload,
+  // another type, or a pointer put into `payload` by hand).
+  template <class T>
+  T const* payloadAs() const noexcept {
+    return payloadTyped() && *m_payloadType == typeid(T) ? static_cast<T const*>(payload) : nullptr;
+  }
+  // The element that a handle payload names, whatever its handle type; null without payload, for a
+  // null handle, and for a payload that is no element handle.
+  ModelElementImpl* payloadElement() const noexcept {
+    return payloadTyped() && m_payloadElement ? m_payloadElement(payload) : nullptr;
+  }
+  // Whether the payload is a typed element handle (a null handle included).
+  bool holdsElementHandle() const noexcept { return payloadTyped() && m_payloadElement != nullptr; }
+  // Whether the payload is present and carries its type.
+  bool payloadTyped() const noexcept { return payload != nullptr && payload == m_typedPayload; }
+  // The C++ type of the payload; null when it is absent or untyped.
+  std::type_info const* payloadType() const noexcept { return payloadTyped() ? m_payloadType : nullptr; }
 
   // Same type object, kind, flags and equal payloads (by the comparator).
   bool equals(Value const& other) const;
@@ -116,6 +153,15 @@ class Value : public ValueMeta {
 
  private:
   void copyPayloadFrom(Value const& other);
+  void movePayloadTypeFrom(Value& other) noexcept;
+  template <class T>
+  void recordPayloadType() noexcept;
+
+  // What the payload was stored as, and the payload it was recorded for: a pointer written into
+  // `payload` afterwards is untyped.
+  std::type_info const* m_payloadType = nullptr;
+  ModelElementImpl* (*m_payloadElement)(void const*) = nullptr;
+  void const* m_typedPayload = nullptr;
 };
 
 // A datatype value held as a map from field property to field value.
@@ -198,6 +244,17 @@ std::uint64_t Value::genericHasher(void const* p) {
 }
 
 template <class T>
+void Value::recordPayloadType() noexcept {
+  m_payloadType = &typeid(T);
+  m_typedPayload = payload;
+  if constexpr (detail::ElementHandlePayload<T>) {
+    m_payloadElement = [](void const* p) -> ModelElementImpl* { return static_cast<T const*>(p)->get(); };
+  } else {
+    m_payloadElement = nullptr;
+  }
+}
+
+template <class T>
 void Value::setPayload(T v) {
   void* fresh = new T(std::move(v));
   clearPayload();
@@ -206,6 +263,7 @@ void Value::setPayload(T v) {
   cloner = &Value::genericCloner<T>;
   comparator = &Value::genericComparator<T>;
   hasher = &Value::genericHasher<T>;
+  recordPayloadType<T>();
 }
 
 }  // namespace vx::zero

@@ -162,10 +162,10 @@ TEST_F(Reflection, SetGoesThroughTheSetterOfEachKind) {
   view::PortView pv = portView("pv");
   view::style::Style st = style("st");
   syntax::Block b = block("b");
-  Value noPayload{ValueMeta(view::values::booleanType(), ValueMeta::KIND_SINGLE)};
   bv->setMirror(true);
   record();
-  bv->setPropertyValue(pkg.property_BlockView_Mirror, noPayload, Tag::PUBLIC_ACCESS);
+  bv->setPropertyValue(pkg.property_BlockView_Mirror, view::values::makeSingleValue(view::values::booleanType(), false),
+                       Tag::PUBLIC_ACCESS);
   bv->setPropertyValue(pkg.property_BlockView_Rotation, realValue(30), Tag::PUBLIC_ACCESS);
   bv->setPropertyValue(pkg.property_BlockView_Block, elementValue(b), Tag::PUBLIC_ACCESS);
   bv->setPropertyValue(pkg.property_BlockView_Style, elementValue(st), Tag::PUBLIC_ACCESS);
@@ -178,7 +178,7 @@ TEST_F(Reflection, SetGoesThroughTheSetterOfEachKind) {
   EXPECT_EQ(trace({Kind::Modifying}),
             (std::vector<std::string>{"modifying(bv,2)", "modifying(bv,3)", "modifying(bv,7)", "modifying(bv,4)",
                                       "modifying(pv,3)", "modifying(bv,5)", "modifying(st,1)", "modifying(st,1)"}));
-  EXPECT_FALSE(bv->getMirror()) << "a value without payload reads as false";
+  EXPECT_FALSE(bv->getMirror());
   EXPECT_EQ(bv->getRotation(), 30.0);
   EXPECT_EQ(bv->getBlock(), b);
   EXPECT_EQ(bv->getStyle(), st);

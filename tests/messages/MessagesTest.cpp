@@ -45,6 +45,8 @@ std::vector<MessageCase> allMessages()
         messageCase("NoSuchProperty of a null property",
                     NoSuchProperty(u"", u"dravik.lang.view.style.Color"), vx0, "NoSuchProperty",
                     {u"", u"dravik.lang.view.style.Color"}),
+        messageCase("NoSuchType", NoSuchType(u"dravik.lang.syntax.Port"), vx0, "NoSuchType",
+                    {u"dravik.lang.syntax.Port"}),
         messageCase("CannotCreateWithoutModel", CannotCreateWithoutModel(), vx0,
                     "CannotCreateWithoutModel", {}),
         messageCase("CannotModifyProxy", CannotModifyProxy(), vx0, "CannotModifyProxy", {}),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "metamodel/Messages.h"
 #include "tests/metamodel/registry_helpers.h"
 
 namespace {
@@ -159,8 +160,8 @@ TEST(MetamodelBuild, AReferencedTypeMissingFromTheRegistryFailsTheBuildUntilItIs
   try {
     View::getInstance();
     FAIL() << "the build must not succeed without dravik.lang.syntax.Port";
-  } catch (dravik::lang::view::MetamodelBuildError const& e) {
-    EXPECT_NE(std::string(e.what()).find("dravik.lang.syntax.Port"), std::string::npos) << e.what();
+  } catch (foundation::core::except::Exception<vx0::messages::NoSuchType, std::exception, void> const& e) {
+    EXPECT_EQ(e.message(), vx0::messages::NoSuchType(u"dravik.lang.syntax.Port"));
   }
   expectRegistryIdle();
   EXPECT_FALSE(registry().getRootPackage(viewRootUri()));

@@ -148,12 +148,11 @@ TEST_F(PointSequence, BoxesOfAnotherTypeOrKindAreRefusedBeforeAnyChange) {
     }
 }
 
-TEST_F(PointSequence, ABoxWithoutPayloadStandsForTheZeroPoint) {
+TEST_F(PointSequence, ABoxWithoutPayloadIsRefusedAndAddsNothing) {
   auto sequence = makeSequence<Point2D>(false);
   Value const bare{ValueMeta(registryDataType<Point2D>(), ValueMeta::KIND_SINGLE)};
-  sequence->genericAdd(bare);
-  EXPECT_EQ(sequence->values(), (Points{{0, 0}}));
-  EXPECT_EQ(interfaceOf(*sequence).genericIndexOf(bare), 0);
+  expectCannotCast([&] { sequence->genericAdd(bare); }, u"dravik.lang.view.geometry.Point2D");
+  EXPECT_TRUE(sequence->values().empty());
 }
 
 TEST_F(PointSequence, PositionsOutsideTheSequenceRaiseAndTouchNothing) {

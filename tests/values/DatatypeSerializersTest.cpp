@@ -118,13 +118,14 @@ TEST_F(Serializers, EveryFieldReadsAndWritesThroughItsOwnProperty)
     }
 }
 
-TEST_F(Serializers, FieldValuesWithoutPayloadReadAsZeroAndWriteZero)
+TEST_F(Serializers, ValuesWithoutPayloadAreRefusedNotTakenAsZero)
 {
     Value const noPayload{ValueMeta(package.datatype_Color, ValueMeta::KIND_SINGLE)};
-    EXPECT_TRUE(color().getPropertyValue(noPayload, package.property_Color_Blue).equals(real(0)));
+    expectCannotCast([&] { color().getPropertyValue(noPayload, package.property_Color_Blue); },
+                     u"dravik.lang.view.style.Color");
     Value const emptyReal{ValueMeta(meta::MetaRegistry::getInstance()->getRealType(), ValueMeta::KIND_SINGLE)};
-    Value const after = point().setPropertyValue(box(geometry::Point2D{3, 4}), package.property_Point2D_X, emptyReal);
-    EXPECT_EQ(after.getValue<geometry::Point2D>(), (geometry::Point2D{0, 4}));
+    expectCannotCast([&] { point().setPropertyValue(box(geometry::Point2D{3, 4}), package.property_Point2D_X, emptyReal); },
+                     u"Real");
 }
 
 TEST_F(Serializers, APropertyThatIsNoFieldRaisesNoSuchProperty)

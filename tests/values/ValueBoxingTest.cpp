@@ -39,10 +39,10 @@ TEST(PrimitiveBoxes, FirstCheckFillsTheStandardTypesFromTheRegistry)
 {
     ASSERT_FALSE(meta::StandardTypes::booleanMeta);
     ASSERT_FALSE(meta::StandardTypes::realMeta);
-    boxOf(registry().getBooleanType(), ValueMeta::KIND_SINGLE).checkCompatible<bool>();
+    values::makeSingleValue(registry().getBooleanType(), true);
     EXPECT_EQ(meta::StandardTypes::booleanMeta, registry().getBooleanType());
     EXPECT_FALSE(meta::StandardTypes::realMeta);
-    boxOf(registry().getRealType(), ValueMeta::KIND_SINGLE).checkCompatible<double>();
+    values::makeSingleValue(registry().getRealType(), 1.0);
     EXPECT_EQ(meta::StandardTypes::realMeta, registry().getRealType());
     EXPECT_EQ(registry().getRealType(), registry().getType(u"Real"));
 }
@@ -64,9 +64,16 @@ TEST(PrimitiveBoxes, OnlySingleBoxesOfTheirOwnPrimitiveTypePass)
     expectCannotCast([&] { Value().checkCompatible<double>(); }, u"");
     expectCannotCast([&] { Value().getValue<bool>(); }, u"");
 
-    // Without payload the box reads as false and 0.0.
-    EXPECT_FALSE(boxOf(boolean, ValueMeta::KIND_SINGLE).getValue<bool>());
-    EXPECT_EQ(boxOf(real, ValueMeta::KIND_SINGLE).getValue<double>(), 0.0);
+    // A box without payload, or holding another C++ type than its primitive names, is refused
+    // instead of read as false and 0.0 or past the payload's end.
+    expectCannotCast([&] { boxOf(boolean, ValueMeta::KIND_SINGLE).getValue<bool>(); }, u"Boolean");
+    expectCannotCast([&] { boxOf(real, ValueMeta::KIND_SINGLE).checkCompatible<double>(); }, u"Real");
+    Value narrow = boxOf(real, ValueMeta::KIND_SINGLE);
+    narrow.setPayload(1);
+    expectCannotCast([&] { narrow.getValue<double>(); }, u"Real");
+    Value wide = boxOf(boolean, ValueMeta::KIND_SINGLE);
+    wide.setPayload(2.0);
+    expectCannotCast([&] { wide.getValue<bool>(); }, u"Boolean");
 }
 
 TEST(PrimitiveBoxes, DoublesCompareByIeeeAndHashZerosAlike)

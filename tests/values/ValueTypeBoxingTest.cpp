@@ -40,6 +40,20 @@ protected:
             box.setUnmanaged();
         return box;
     }
+    // A box of the given head holding the payload of T that its kind calls for: a T when single,
+    // a vector or set of T for a sequence or set, nothing when empty.
+    template <class T>
+    static Value shapedBox(meta::Type type, std::uint32_t kind, bool managed = true)
+    {
+        Value box = boxOf(std::move(type), kind, managed);
+        if (kind == ValueMeta::KIND_SINGLE)
+            box.setPayload(T{});
+        else if (kind == ValueMeta::KIND_SEQUENCE)
+            box.setPayload(std::vector<T>{});
+        else if (kind == ValueMeta::KIND_SET)
+            box.setPayload(std::set<T>{});
+        return box;
+    }
 
     // Every check of value type T against boxes of each datatype and kind.
     template <class T>
@@ -55,19 +69,19 @@ protected:
                     expectCannotCast(check, other.name);
             };
             meta::Type const type = *other.dataType;
-            expect(mine, [&] { boxOf(type, ValueMeta::KIND_SINGLE).checkCompatible<T>(); });
-            expect(false, [&] { boxOf(type, ValueMeta::KIND_EMPTY).checkCompatible<T>(); });
-            expect(mine, [&] { boxOf(type, ValueMeta::KIND_EMPTY).checkCompatible<boost::optional<T>>(); });
-            expect(mine, [&] { boxOf(type, ValueMeta::KIND_SINGLE).checkCompatible<boost::optional<T>>(); });
-            expect(false, [&] { boxOf(type, ValueMeta::KIND_SEQUENCE, false).checkCompatible<boost::optional<T>>(); });
-            expect(mine, [&] { boxOf(type, ValueMeta::KIND_SEQUENCE, false).checkCompatible<std::vector<T>>(); });
-            expect(false, [&] { boxOf(type, ValueMeta::KIND_SEQUENCE, true).checkCompatible<std::vector<T>>(); });
-            expect(false, [&] { boxOf(type, ValueMeta::KIND_SET, false).checkCompatible<std::vector<T>>(); });
-            expect(mine, [&] { boxOf(type, ValueMeta::KIND_SET, false).checkCompatible<std::set<T>>(); });
-            expect(false, [&] { boxOf(type, ValueMeta::KIND_SET, true).checkCompatible<std::set<T>>(); });
-            expect(false, [&] { boxOf(type, ValueMeta::KIND_SEQUENCE, false).checkCompatible<std::set<T>>(); });
+            expect(mine, [&] { shapedBox<T>(type, ValueMeta::KIND_SINGLE).template checkCompatible<T>(); });
+            expect(false, [&] { shapedBox<T>(type, ValueMeta::KIND_EMPTY).template checkCompatible<T>(); });
+            expect(mine, [&] { shapedBox<T>(type, ValueMeta::KIND_EMPTY).template checkCompatible<boost::optional<T>>(); });
+            expect(mine, [&] { shapedBox<T>(type, ValueMeta::KIND_SINGLE).template checkCompatible<boost::optional<T>>(); });
+            expect(false, [&] { shapedBox<T>(type, ValueMeta::KIND_SEQUENCE, false).template checkCompatible<boost::optional<T>>(); });
+            expect(mine, [&] { shapedBox<T>(type, ValueMeta::KIND_SEQUENCE, false).template checkCompatible<std::vector<T>>(); });
+            expect(false, [&] { shapedBox<T>(type, ValueMeta::KIND_SEQUENCE, true).template checkCompatible<std::vector<T>>(); });
+            expect(false, [&] { shapedBox<T>(type, ValueMeta::KIND_SET, false).template checkCompatible<std::vector<T>>(); });
+            expect(mine, [&] { shapedBox<T>(type, ValueMeta::KIND_SET, false).template checkCompatible<std::set<T>>(); });
+            expect(false, [&] { shapedBox<T>(type, ValueMeta::KIND_SET, true).template checkCompatible<std::set<T>>(); });
+            expect(false, [&] { shapedBox<T>(type, ValueMeta::KIND_SEQUENCE, false).template checkCompatible<std::set<T>>(); });
         }
-        expectCannotCast([] { boxOf(meta::MetaRegistry::getInstance()->getRealType(), ValueMeta::KIND_SINGLE).checkCompatible<T>(); },
+        expectCannotCast([] { shapedBox<T>(meta::MetaRegistry::getInstance()->getRealType(), ValueMeta::KIND_SINGLE).template checkCompatible<T>(); },
                          u"Real");
         expectCannotCast([] { Value().checkCompatible<std::vector<T>>(); }, u"");
         // The registry's type is the package's datatype itself.
@@ -85,20 +99,17 @@ TEST_F(ValueTypeBoxes, ChecksAcceptOnlyTheirOwnDatatypeInTheirOwnShape)
     checkShapes<style::Color>(package.datatype_Color);
 }
 
-TEST_F(ValueTypeBoxes, TypedReadsCopyThePayloadOrGiveZeros)
+TEST_F(ValueTypeBoxes, TypedReadsCopyThePayload)
 {
     geometry::Rect2D const r{{1, 2}, {3, 4}};
     Value const box = values::makeSingleValue(package.datatype_Rect2D, r);
     EXPECT_EQ(box.getValue<geometry::Rect2D>(), r);
-    EXPECT_EQ(boxOf(package.datatype_Point2D, ValueMeta::KIND_SINGLE).getValue<geometry::Point2D>(), (geometry::Point2D{0, 0}));
-    EXPECT_EQ(boxOf(package.datatype_Color, ValueMeta::KIND_SINGLE).getValue<style::Color>(), (style::Color{0, 0, 0, 0}));
     expectCannotCast([&] { box.getValue<geometry::Size>(); }, u"dravik.lang.view.geometry.Rect2D");
 
     using OptionalColor = boost::optional<style::Color>;
     style::Color const red{1, 0, 0, 1};
     EXPECT_TRUE(values::makeSingleValue(package.datatype_Color, red).getValue<OptionalColor>() == OptionalColor(red));
     EXPECT_FALSE(boxOf(package.datatype_Color, ValueMeta::KIND_EMPTY).getValue<OptionalColor>());
-    EXPECT_FALSE(boxOf(package.datatype_Color, ValueMeta::KIND_SINGLE).getValue<OptionalColor>());
     expectCannotCast([&] { boxOf(package.datatype_Color, ValueMeta::KIND_SEQUENCE).getValue<OptionalColor>(); },
                      u"dravik.lang.view.style.Color");
 }
@@ -165,4 +176,65 @@ TEST_F(ValueTypeBoxes, BuildersDestroyWhatTheirCheckRefuses)
                      u"dravik.lang.view.geometry.Size");
     expectCannotCast([&] { values::makeSetValue(package.datatype_Point2D, std::set<style::Color>{{}}); },
                      u"dravik.lang.view.geometry.Point2D");
+}
+
+// A box whose payload is not what its datatype names is refused by every check and read, never
+// read as the other type: a Rect2D box holding a Point2D (smaller), a Point2D box holding a Rect2D,
+// no payload, a pointer put into the box by hand, a reflective flag over a native payload, and
+// containers holding another container type.
+TEST_F(ValueTypeBoxes, MalformedPayloadsAreRefusedNotRead)
+{
+    std::u16string const rectName = u"dravik.lang.view.geometry.Rect2D";
+    std::u16string const pointName = u"dravik.lang.view.geometry.Point2D";
+    Value rectHoldingPoint = boxOf(package.datatype_Rect2D, ValueMeta::KIND_SINGLE);
+    rectHoldingPoint.setPayload(geometry::Point2D{1, 2});
+    Value pointHoldingRect = boxOf(package.datatype_Point2D, ValueMeta::KIND_SINGLE);
+    pointHoldingRect.setPayload(geometry::Rect2D{{1, 2}, {3, 4}});
+    Value const bare = boxOf(package.datatype_Rect2D, ValueMeta::KIND_SINGLE);
+    geometry::Rect2D handPut{{5, 6}, {7, 8}};
+    Value byHand = boxOf(package.datatype_Rect2D, ValueMeta::KIND_SINGLE);
+    byHand.payload = &handPut;
+    Value overwritten = values::makeSingleValue(package.datatype_Point2D, geometry::Point2D{});
+    geometry::Point2D other{9, 9};
+    void* const owned = overwritten.payload;
+    overwritten.payload = &other;  // the stored type belongs to the payload it replaced
+    Value falselyReflective = values::makeSingleValue(package.datatype_Rect2D, geometry::Rect2D{});
+    falselyReflective.reflective = 1;
+
+    struct Case {
+        char const* name;
+        Value const* box;
+        std::u16string typeName;
+    };
+    for (Case const& c : {Case{"Rect2D holding a Point2D", &rectHoldingPoint, rectName},
+                          Case{"no payload", &bare, rectName}, Case{"put in by hand", &byHand, rectName},
+                          Case{"reflective flag over a native payload", &falselyReflective, rectName}}) {
+        SCOPED_TRACE(c.name);
+        expectCannotCast([&] { c.box->checkCompatible<geometry::Rect2D>(); }, c.typeName);
+        expectCannotCast([&] { c.box->getValue<geometry::Rect2D>(); }, c.typeName);
+        expectCannotCast([&] { c.box->getValue<boost::optional<geometry::Rect2D>>(); }, c.typeName);
+    }
+    expectCannotCast([&] { pointHoldingRect.getValue<geometry::Point2D>(); }, pointName);
+    expectCannotCast([&] { overwritten.getValue<geometry::Point2D>(); }, pointName);
+    overwritten.payload = owned;
+    EXPECT_EQ(overwritten.getValue<geometry::Point2D>(), (geometry::Point2D{}));
+
+    // Containers: the payload must be the container that the kind names.
+    Value sequenceHoldingSet = boxOf(package.datatype_Point2D, ValueMeta::KIND_SEQUENCE, false);
+    sequenceHoldingSet.setPayload(std::set<geometry::Point2D>{{1, 1}});
+    sequenceHoldingSet.extractor = &Value::typeMapperBasedExtractor<std::vector<geometry::Point2D>>;
+    expectCannotCast([&] { sequenceHoldingSet.checkCompatible<std::vector<geometry::Point2D>>(); }, pointName);
+    expectCannotCast([&] { sequenceHoldingSet.extract(); }, pointName);
+
+    // An element box must hold an element handle: a block box holding a number names nothing.
+    meta::Class const blockClass = dravik::lang::syntax::Block::metaClass();
+    Value blockHoldingNumber = boxOf(blockClass, ValueMeta::KIND_SINGLE);
+    blockHoldingNumber.setPayload(7);
+    expectCannotCast([&] { blockHoldingNumber.getValue<vx::zero::ModelElement>(); }, blockClass->getQualifiedName());
+    expectCannotCast([&] { blockHoldingNumber.getValue<dravik::lang::syntax::Block>(); }, blockClass->getQualifiedName());
+
+    // Equality never hands a payload to a comparator of another type.
+    Value const point = values::makeSingleValue(package.datatype_Rect2D, geometry::Rect2D{{1, 2}, {0, 0}});
+    EXPECT_FALSE(point.equals(rectHoldingPoint));
+    EXPECT_FALSE(rectHoldingPoint.equals(point));
 }
