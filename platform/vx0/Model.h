@@ -200,9 +200,9 @@ class ModelImpl : public RefCounted {
   // Called by ModelElementImpl::_basicCopyValues. An old-value copy of an ordered collection made
   // for an undo storage becomes a snapshot derived from the live collection's edits; a live
   // collection given such a snapshot replays the edits. True when the copy was handled so.
-  static bool copyCollection(ReferenceCollection* target, ReferenceCollection const* source);
+  static bool copyCollection(CollectionSlots* target, CollectionSlots const* source);
   // Called when a collection goes away: nothing keeps pointing at it.
-  static void forgetCollection(ReferenceCollection& collection) noexcept;
+  static void forgetCollection(CollectionSlots& collection) noexcept;
   // Fills in the contents of every snapshot of `storage` that is still derived.
   static void settleSnapshots(ModelElementImpl::Storage& storage);
 
@@ -254,9 +254,9 @@ class ModelImpl : public RefCounted {
   void foldStorages(std::size_t level);
   void dropStorages(std::size_t level) noexcept;
   void closeStorages();
-  static void deriveSnapshot(ReferenceCollection& snapshot, ReferenceCollection& live,
-                             ModelElementImpl::Storage& holder, bool preparingReplay);
-  static void settleSnapshot(ReferenceCollection& snapshot);
+  static void deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live, ModelElementImpl::Storage& holder,
+                             bool preparingReplay);
+  static void settleSnapshot(CollectionSlots& snapshot);
   static void keepDerivedSnapshots(ModelElementImpl::Storage& storage);
   static void attach(ModelElementImpl& element);
   static void detach(ModelElementImpl& element);
