@@ -270,7 +270,8 @@ COSPackage* Host::findPackage(std::string const& dottedName) {
 }
 
 COSPackage* Host::createPackage(std::string dottedName, COSPackageInfo* info) {
-  std::unique_ptr<COSPackage> package(new COSPackage(dottedName, info));
+  std::unique_ptr<COSPackageInfo> owned(info);
+  std::unique_ptr<COSPackage> package(new COSPackage(dottedName, owned.release()));
   std::lock_guard lock(state().mutex);
   // The host keeps the first description of a name; a later one is taken over and dropped.
   auto [slot, inserted] = state().packages.try_emplace(dottedName);
@@ -293,19 +294,21 @@ COSClass* Host::findClass(std::string const& dottedName) {
 }
 
 void COSPackage::addPackage(COSPackageInfo* info) {
+  std::unique_ptr<COSPackageInfo> owned(info);  // the host owns the description from here on
   if (!info) raiseHostError("NullPackage");
   std::string name = info->getName() ? info->getName() : "";
   Host::log("addPackage " + name);
-  Host::createPackage(std::move(name), info);
+  Host::createPackage(std::move(name), owned.release());
 }
 
 COSPackage* COSPackage::getPackage(InternedName dottedName) { return Host::findPackage(dottedName.text()); }
 
 void COSPackage::addSubPackage(COSPackageInfo* info) {
+  std::unique_ptr<COSPackageInfo> owned(info);  // the host owns the description from here on
   if (!info) raiseHostError("NullPackage");
   std::string const name = info->getName() ? info->getName() : "";
   Host::log("addSubPackage " + m_dottedName + " " + name);
-  Host::createPackage(m_dottedName + "." + name, info);
+  Host::createPackage(m_dottedName + "." + name, owned.release());
 }
 
 void COSPackage::addClass(COSClassInfo* info, int flag) {
