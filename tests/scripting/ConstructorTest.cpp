@@ -129,6 +129,34 @@ TEST_F(ScriptingTest, AConstructorWithoutAUsableModelCreatesNothing) {
   EXPECT_EQ(m_model->liveElementCount(), 1u);  // only the style
 }
 
+TEST_F(ScriptingTest, AClassWithoutABuilderRaisesInvalidValueAndCreatesNothing) {
+  auto* registry = vx::zero::meta::MetaRegistry::getInstance();
+  vx::zero::meta::Type const type(dravik::lang::view::BlockView::metaClass());
+  auto const registration = registry->getRegistration(type);
+  ASSERT_TRUE(registration);
+  registry->registerType(type, registration->collectionFactory, nullptr);
+  Var const model = modelObject();
+  Var const init = script::structure({});
+  for (std::vector<qzArray_tag*> const& inputs :
+       {std::vector<qzArray_tag*>{model.get()}, std::vector<qzArray_tag*>{model.get(), init.get()}}) {
+    EXPECT_EQ(raisedId([&] { script::construct("dravik.lang.view.BlockView", inputs); }), "vx0:messages/InvalidValue");
+  }
+  registry->registerType(type, registration->collectionFactory, registration->builderFactory);
+  EXPECT_EQ(m_model->liveElementCount(), 0u);
+}
+
+TEST(SelfValidation, RefusesAnEmptyOrDestroyedHandle) {
+  vx::zero::Model const model = vx::zero::Model::create();
+  dravik::lang::view::BlockView element = dravik::lang::view::BlockView::create(model, boost::uuids::nil_uuid());
+  EXPECT_NO_THROW(zelt::factory::impl::validateSelfPointer(element));
+  element->destroy();
+  EXPECT_EQ(raisedId([&] { zelt::factory::impl::validateSelfPointer(element); }), "zelt/InvalidSelf");
+  EXPECT_EQ(raisedId([&] { zelt::factory::impl::validateSelfPointer(dravik::lang::view::BlockView()); }),
+            "zelt/InvalidSelf");
+  EXPECT_EQ(raisedId([&] { zelt::factory::impl::validateSelfPointer(static_cast<int*>(nullptr)); }),
+            "zelt/InvalidSelf");
+}
+
 TEST_F(ScriptingTest, AbstractClassesHaveNoConstructor) {
   Var const model = modelObject();
   for (char const* cls : {"dravik.lang.view.Connectible", "dravik.lang.view.SegmentEndView"}) {

@@ -67,6 +67,17 @@ TEST(EmptyParentPackage, CreatesMissingParentsAndKeepsThoseTheHostHas) {
   zelt::Host::reset();
 }
 
+TEST(EmptyParentPackage, AParentTheHostCannotFindAfterCreatingItRaises) {
+  zelt::Host::reset();
+  std::size_t const freedBefore = utFreeCount();
+  std::size_t const allocatedBefore = zelt::zeroAllocCount();
+  // ".x.y" needs the parent ".x", which the host files as the top-level package "x".
+  EXPECT_THROW((new EmptyParentPackage(".x.y"))->registerPackage(), std::runtime_error);
+  EXPECT_EQ(zelt::Host::callLog(), (std::vector<std::string>{"addPackage x"}));
+  zelt::Host::reset();
+  EXPECT_EQ(utFreeCount() - freedBefore, zelt::zeroAllocCount() - allocatedBefore);
+}
+
 TEST(EntryPoint, DirectPathRegistersOnEveryCall) {
   zelt::Host::reset();
   zelt::setZeltUsingUSMForTesting(true);
