@@ -51,6 +51,15 @@ class NonHandleClassInfo : public ZeltFactoryClassInfo {
   virtual void deleteValueInstance(void* instance) { delete static_cast<Instance*>(instance); }
 };
 
+// Adds a new description of class Info, named `name` with the dotted host name `description`, to
+// the package being initialised. Nothing is looked up first: every call adds a new description.
+template <class Info>
+void addClassInfo(COSPackage* package, char const* name, char const* description) {
+  std::unique_ptr<Info> info(new Info());  // zero-filled; a failed allocation raises bad_alloc
+  info->setNames(name, description);
+  package->addClass(info.release(), 2);
+}
+
 }  // namespace zelt::factory
 
 namespace vx::zero::qi {

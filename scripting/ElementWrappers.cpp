@@ -237,10 +237,8 @@ void ElementWrapper<X>::invokeStaticMetaClass(void*, int& nlhs, qzArray_tag** pl
 
 template <class X>
 void ElementWrapper<X>::registerWrapperClass(zelt::COSPackage* package) {
-  using Wrapper = typename WrapperClass<X>::Wrapper;
-  std::unique_ptr<Wrapper> info(new Wrapper());
-  info->setNames(WrapperClass<X>::name, WrapperClass<X>::description);
-  package->addClass(info.release(), 2);
+  factory::addClassInfo<typename WrapperClass<X>::Wrapper>(package, WrapperClass<X>::name,
+                                                         WrapperClass<X>::description);
 }
 
 #define DRAVIK_VIEW_ELEMENT_WRAPPER(Namespace, Class, Description, Superclass, Abstract) \

@@ -69,22 +69,11 @@ class ElementWrapper : public vx::zero::qi::VX0WrapperInfo<X> {
 
 }  // namespace dravik::lang::view::qi
 
-namespace dravik::lang::view {
-class BlockView;
-class Connectible;
-class GraphView;
-class JunctionView;
-class NetworkView;
-class PortView;
-class SegmentEndView;
-class SegmentView;
-class TerminatorView;
-namespace style {
-class Style;
-}
-}  // namespace dravik::lang::view
 
 #define DRAVIK_VIEW_ELEMENT_WRAPPER(Namespace, Class, Description, Superclass, Abstract)              \
+  namespace Namespace {                                                                              \
+  class Class;                                                                                       \
+  }                                                                                                  \
   namespace Namespace::qi {                                                                          \
   class Class##Wrapper final : public ::dravik::lang::view::qi::ElementWrapper<Namespace::Class> {}; \
   }

@@ -53,10 +53,8 @@ void ValueWrapper<T>::invokeValueConstruct(void*, int& nlhs, qzArray_tag** plhs,
 
 template <class T>
 void ValueWrapper<T>::registerWrapperClass(zelt::COSPackage* package) {
-  using Wrapper = typename ValueClassNames<T>::Wrapper;
-  std::unique_ptr<Wrapper> info(new Wrapper());
-  info->setNames(ValueClassNames<T>::name, ValueClassNames<T>::description);
-  package->addClass(info.release(), 2);
+  zelt::factory::addClassInfo<typename ValueClassNames<T>::Wrapper>(package, ValueClassNames<T>::name,
+                                                                  ValueClassNames<T>::description);
 }
 
 #define DRAVIK_VIEW_VALUE_WRAPPER(Namespace, Type, Description) template class ValueWrapper<Namespace::Type>;
