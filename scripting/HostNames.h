@@ -29,21 +29,11 @@ namespace vx::zero::qi {
 template <class T>
 char const* cachedClassName() noexcept;
 
-template <>
-inline char const* cachedClassName<dravik::lang::view::geometry::Point2D>() noexcept {
-  return "dravik.lang.view.geometry.Point2D";
-}
-template <>
-inline char const* cachedClassName<dravik::lang::view::geometry::Rect2D>() noexcept {
-  return "dravik.lang.view.geometry.Rect2D";
-}
-template <>
-inline char const* cachedClassName<dravik::lang::view::geometry::Size>() noexcept {
-  return "dravik.lang.view.geometry.Size";
-}
-template <>
-inline char const* cachedClassName<dravik::lang::view::style::Color>() noexcept {
-  return "dravik.lang.view.style.Color";
-}
+#define DRAVIK_VIEW_VALUE_WRAPPER(Namespace, Type, Description)       \
+  template <>                                                       \
+  inline char const* cachedClassName<Namespace::Type>() noexcept { \
+    return Description;                                             \
+  }
+#include "scripting/ValueWrappers.def"
 
 }  // namespace vx::zero::qi
