@@ -1,6 +1,9 @@
 // Host demo: loads the library as a host does (dlopen, which builds and registers the metamodel,
-// then the initialisation entry point), then prints the metamodel as read back from the meta
-// registry: readable tables, or with --json one JSON array on standard output and nothing else.
+// then the initialisation entry point), prints the metamodel as read back from the meta registry
+// as readable tables, followed by a small diagram built, edited, undone and redone through the
+// element classes and printed as a tree; with --json only the metamodel, as one JSON array on
+// standard output and nothing else. The diagram's code uses the library's classes, so it comes in
+// a module of its own, loaded after the library.
 #include <dlfcn.h>
 
 #include <exception>
@@ -16,16 +19,21 @@
 
 namespace {
 
-// Loads the library from the build's library folder, beside the demo's own folder, and calls its
-// initialisation entry point. The library stays loaded for the life of the process.
-void loadLibraryAsAHostDoes() {
+// A shared object from the build's library folder, beside the demo's own folder; it stays loaded
+// for the life of the process.
+void* loadFromLibraryFolder(char const* fileName) {
   std::filesystem::path const self = std::filesystem::read_symlink("/proc/self/exe");
-  std::string const library = (self.parent_path().parent_path() / "lib" / "libjxdravik_lang_view.so").string();
-  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
-  if (handle == nullptr) throw std::runtime_error(std::string("cannot load the library: ") + ::dlerror());
-  auto* initialize = reinterpret_cast<void (*)()>(::dlsym(handle, "NVInitialize_libjxdravik_lang_view"));
-  if (initialize == nullptr) throw std::runtime_error("the library has no initialisation entry point");
-  initialize();
+  std::string const path = (self.parent_path().parent_path() / "lib" / fileName).string();
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (handle == nullptr) throw std::runtime_error(std::string("cannot load ") + fileName + ": " + ::dlerror());
+  return handle;
+}
+
+template <class F>
+F* entryPoint(void* handle, char const* name) {
+  auto* entry = reinterpret_cast<F*>(::dlsym(handle, name));
+  if (entry == nullptr) throw std::runtime_error(std::string("no entry point ") + name);
+  return entry;
 }
 
 }  // namespace
@@ -42,13 +50,17 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    loadLibraryAsAHostDoes();
+    void* library = loadFromLibraryFolder("libjxdravik_lang_view.so");
+    entryPoint<void()>(library, "NVInitialize_libjxdravik_lang_view")();
     std::vector<view_demo::MetaRecord> const records = view_demo::readRegisteredMetamodel();
     std::ostringstream text;
     if (json) {
       view_demo::printJson(records, text);
     } else {
       view_demo::printTables(records, text);
+      text << "\n";
+      void* diagram = loadFromLibraryFolder("libview_demo_diagram.so");
+      entryPoint<void(std::ostream&)>(diagram, "view_demo_runDiagramDemo")(text);
     }
     std::cout << text.str() << std::flush;
     return std::cout ? 0 : 1;
