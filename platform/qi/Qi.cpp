@@ -7,6 +7,7 @@
 #include <mutex>
 #include <boost/uuid/string_generator.hpp>
 
+#include "platform/vx0/OwnedCollection.h"
 #include "platform/vx0/PrimitiveCollection.h"
 
 namespace vx::zero::qi {
@@ -47,9 +48,17 @@ void releaseModelBinding(void* pointer) {
   if (zelt::factory::basic::BindingRegistry::remove(pointer)) static_cast<ModelImpl*>(pointer)->removeRef();
 }
 
+void releaseCollectionBinding(void* pointer) {
+  if (!zelt::factory::basic::BindingRegistry::remove(pointer)) return;
+  if (ModelElementImpl* owner = static_cast<AbstractOwnedCollection const*>(pointer)->getOwner()) owner->removeRef();
+}
+
 // The framework's own host classes are known to the host from the moment the layer is loaded.
 struct FrameworkClasses {
   FrameworkClasses() {
+    for (char const* name : collectionHostClasses) zelt::Host::registerFrameworkClass(name, {"", &releaseCollectionBinding});
+    for (char const* name : primitiveCollectionHostClasses)
+      zelt::Host::registerFrameworkClass(name, {"", &releaseCollectionBinding});
     zelt::Host::registerFrameworkClass(modelElementHostClass, {"", &releaseElementBinding});
     zelt::Host::registerFrameworkClass("vx.zero.Model", {"", &releaseModelBinding});
     zelt::Host::registerFrameworkClass("vx.zero.meta.Class", {modelElementHostClass, &releaseElementBinding});
@@ -243,6 +252,14 @@ qzArray_tag* bindModel(Model const& model) {
 
 qzArray_tag* bindElement(ModelElementImpl* element, std::string const& className) {
   return bindCounted(element, element, className);
+}
+
+qzArray_tag* bindCollection(AbstractOwnedCollection const* collection, std::string const& className) {
+  bool isNew = false;
+  qzArray_tag* array =
+      zelt::factory::basic::BindingRegistry::announce(collection, zelt::internal::makeInterned(className), isNew);
+  if (isNew && collection->getOwner()) collection->getOwner()->addRef();
+  return array;
 }
 
 void registerElementHostClass(std::string const& className, std::string const& superclass) {

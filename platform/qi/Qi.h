@@ -85,6 +85,15 @@ inline constexpr char const* modelElementHostClass = "vx.zero.ModelElement";
 qzArray_tag* bindModel(Model const& model);
 // A host object bound to an element under `className`; the binding holds one element reference.
 qzArray_tag* bindElement(ModelElementImpl* element, std::string const& className);
+// The host class names of collections: element collections by their generic interface, primitive
+// collections by their kind.
+inline constexpr char const* collectionHostClasses[] = {"vx.zero.Sequence", "vx.zero.Set", "vx.zero.Map",
+                                                        "vx.zero.Multimap"};
+inline constexpr char const* primitiveCollectionHostClasses[] = {
+    "vx.zero.PrimitiveSequence", "vx.zero.PrimitiveSet", "vx.zero.PrimitiveAssociativeCollection"};
+// A host object bound to a collection under `className`; while the binding lives it holds one
+// reference to the collection's owning element (the owner owns the collection).
+qzArray_tag* bindCollection(AbstractOwnedCollection const* collection, std::string const& className);
 // Registers a framework class whose objects are bound elements (syntax classes in tests).
 void registerElementHostClass(std::string const& className, std::string const& superclass);
 

@@ -4,6 +4,7 @@
 #include "tests/scripting/ScriptingTestSupport.h"
 
 #include <new>
+#include <thread>
 
 #include "metamodel/MetaPackageDravik_lang_view.h"
 #include "scripting/ElementWrappers.h"
@@ -114,6 +115,17 @@ TEST(EntryPoint, OncePathRegistersOnceAndRetriesAfterAFailure) {
   zelt::Host::reset();
   // Every description allocated zero-filled was released with utFree.
   EXPECT_EQ(utFreeCount() - freedBefore, zelt::zeroAllocCount() - allocatedBefore);
+  zelt::setZeltUsingUSMForTesting(true);
+}
+
+TEST(EntryPoint, ConcurrentFirstCallsOnTheOncePathRegisterOnce) {
+  zelt::Host::reset();
+  zelt::setZeltUsingUSMForTesting(false);
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 4; ++i) callers.emplace_back([] { NVInitialize_libjxdravik_lang_view(); });
+  for (auto& caller : callers) caller.join();
+  EXPECT_EQ(zelt::Host::callLog(), packageLog);
+  zelt::Host::reset();
   zelt::setZeltUsingUSMForTesting(true);
 }
 
