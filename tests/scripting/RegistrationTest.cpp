@@ -118,6 +118,20 @@ TEST(EntryPoint, OncePathRegistersOnceAndRetriesAfterAFailure) {
   zelt::setZeltUsingUSMForTesting(true);
 }
 
+TEST(EntryPoint, AHostCallThatRaisesLeaksNothing) {
+  zelt::Host::reset();
+  std::size_t const freedBefore = utFreeCount();
+  std::size_t const allocatedBefore = zelt::zeroAllocCount();
+  zelt::Host::failNextCall("addSubPackage dravik.lang.view geometry");
+  EXPECT_EQ(raisedId([] { NVInitialize_libjxdravik_lang_view(); }), "zelt/Injected");
+  NVInitialize_libjxdravik_lang_view();
+  zelt::Host::failNextCall("addClass dravik.lang.view GraphView");
+  auto* package = zelt::COSPackage::getPackage(zelt::internal::makeInterned("dravik.lang.view"));
+  EXPECT_EQ(raisedId([&] { package->classes(); }), "zelt/Injected");
+  zelt::Host::reset();
+  EXPECT_EQ(utFreeCount() - freedBefore, zelt::zeroAllocCount() - allocatedBefore);
+}
+
 TEST(EntryPoint, ConcurrentFirstCallsOnTheOncePathRegisterOnce) {
   zelt::Host::reset();
   zelt::setZeltUsingUSMForTesting(false);
