@@ -27,6 +27,7 @@
 #include <boost/optional.hpp>
 
 #include "collections/ElementSequence.h"
+#include "collections/PrimitiveCollections.h"
 #include "elements/ElementSupport.h"
 #include "elements/SparseMap.h"
 
@@ -747,10 +748,18 @@ struct ManyProperty : PropertyKind<D> {
     self.notifyModifying(D::index);
     vx::zero::ModelElementImpl::_basicAdd(collection(self), element);
   }
-  // The collection records the removal itself; an absent one has nothing to remove.
+  // The collection records the removal itself; an absent one has nothing to remove. An element
+  // that leaves a containment listing it more than once leaves it whole, so that no entry stays
+  // behind for a child that is now contained elsewhere, or nowhere.
   template <class Self>
   static void inverseRemove(Self& self, vx::zero::ModelElement const& element) {
-    if (auto const& field = self.*D::field) vx::zero::ModelElementImpl::_basicRemove(field.get(), element);
+    auto const& field = self.*D::field;
+    if (!field) return;
+    std::size_t before = 0;
+    do {
+      before = field->size();
+      vx::zero::ModelElementImpl::_basicRemove(field.get(), element);
+    } while (D::containment && !field->isUnique() && field->size() < before);
   }
   template <class Self>
   static void basicDisassociate(Self& self) {
@@ -786,6 +795,12 @@ struct ManyProperty : PropertyKind<D> {
     return child;
   }
 
+};
+
+// The kinds of many-valued properties of the metamodel.
+// A containment takes child builders, whose children are made after the element was announced.
+template <class D>
+struct ManyContainment : ManyProperty<D> {
   template <class Part>
   static int builderAdopt(Part& part, ChildBuilder& child) {
     if (!child || !builderConforms(child->getMetaClass(), PropertyKind<D>::property())) return -1;
@@ -797,7 +812,7 @@ struct ManyProperty : PropertyKind<D> {
   template <class Self, class Part>
   static void cascade(Self& self, Part& part) {
     if (!PropertyKind<D>::given(part)) return;
-    auto* sequence = get(self);
+    auto* sequence = ManyProperty<D>::get(self);
     auto const& children = part.*D::pending;
     if constexpr (requires { sequence->reserve(std::size_t{}); }) sequence->reserve(sequence->size() + children.size());
     for (ChildBuilder const& child : children) {
@@ -807,11 +822,29 @@ struct ManyProperty : PropertyKind<D> {
   }
 };
 
-// The kinds of many-valued properties of the metamodel.
-template <class D>
-struct ManyContainment : ManyProperty<D> {};
+// A many reference takes element handles from a builder, not child builders.
 template <class D>
 struct ManyReference : ManyProperty<D> {
+  // A builder takes element handles for it, one per setOrAdd (each call appends); they are added
+  // with the full add once the element is built.
+  static constexpr bool appliedBySetter = true;
+
+  template <class Part>
+  static int builderSet(Part& part, vx::zero::Value const& value) {
+    (part.*D::pending).push_back(value.template getValue<typename D::Element>());
+    return D::index;
+  }
+  // The pending handles in their order, each with the full add (an empty handle is skipped, an
+  // element of another model refused).
+  template <class Self, class Part>
+  static void applyPending(Self& self, Part const& part) {
+    if (!PropertyKind<D>::given(part)) return;
+    auto* sequence = ManyProperty<D>::collection(self);
+    auto const& pending = part.*D::pending;
+    if constexpr (requires { sequence->reserve(std::size_t{}); }) sequence->reserve(sequence->size() + pending.size());
+    for (auto const& element : pending) sequence->collectionAddElement(element);
+  }
+
   // Every element erased, first to last, as one collection change.
   template <class Self>
   static void disassociateIncoming(Self& self) {
@@ -824,6 +857,100 @@ struct ManyReference : ManyProperty<D> {
   template <class Self>
   static bool containsProxyTo(Self const& self, vx::zero::ModelElement const& element) {
     return vx::zero::ModelElementImpl::_basicContainsProxyTo((self.*D::field).get(), element);
+  }
+};
+
+// --- sparse value collection ---------------------------------------------------------------
+// A sequence of a value type held in the class's process-wide owning map (D::map(), a
+// SparseOwningMap) and made on its first read; the element has no field for it. It has no proxy
+// guard and no data source: a new sequence is empty. Its items change only through the sequence,
+// each change one collection change.
+template <class D>
+struct SparseSequenceProperty : PropertyKind<D> {
+  static constexpr Group group = Group::Collection;
+  static constexpr bool appliedBySetter = true;
+
+  // The element's sequence, made (owned by the element) on the first read; null only after the
+  // map was torn down at exit.
+  template <class Self>
+  static auto* get(Self const& self) {
+    return D::map().getOrMake(&self, [&] { return makeSequence(&writable(self)); });
+  }
+  // Whether the element has items; makes nothing.
+  template <class Self>
+  static bool has(Self const& self) {
+    auto const* sequence = D::map().peek(&self);
+    return sequence != nullptr && !sequence->empty();
+  }
+  template <class Self>
+  static void forget(Self const& self) noexcept {
+    D::map().erase(&self);
+  }
+
+  template <class Self>
+  static bool reflectHas(Self const& self, Tag const&) {
+    return has(self);
+  }
+  template <class Self>
+  static vx::zero::Value reflectGet(Self const& self, Tag const&) {
+    return makeCollectionValue(PropertyKind<D>::property(), get(self));
+  }
+
+  // A snapshot only of items that exist.
+  template <class Self, class Storage>
+  static void copyValue(Self const& self, Storage& storage) {
+    auto const* live = D::map().peek(&self);
+    if (live == nullptr || live->empty()) return;
+    auto snapshot = makeSequence(nullptr);
+    snapshot->copyValues(*live);
+    storage.*D::old = std::move(snapshot);
+  }
+  // The snapshot's items, or none when nothing was stored; each a collection change.
+  template <class Self, class Storage>
+  static void restore(Self& self, Storage const& storage) {
+    auto const* snapshot = (storage.*D::old).get();
+    auto* live = snapshot ? get(self) : D::map().peek(&self);
+    if (live == nullptr) return;
+    live->clear();
+    if (snapshot) live->copyValues(*snapshot);
+  }
+  template <class Storage>
+  static vx::zero::Value oldValue(Storage const& storage, Tag const&) {
+    auto& snapshot = writable(storage).*D::old;
+    if (!snapshot) snapshot = makeSequence(nullptr);
+    return makeCollectionValue(PropertyKind<D>::property(), snapshot.get());
+  }
+  // A stored snapshot always counts as a change (items are not compared); without one, the
+  // change is dropped when there are no items now.
+  template <class Storage, class Self>
+  static bool unchanged(Storage const& storage, Self const& self) {
+    return !(storage.*D::old) && !has(self);
+  }
+  template <class Self>
+  static void invalidate(Self& self, vx::zero::ElementImpl::InvalidationCallback hook) {
+    if (auto* sequence = D::map().peek(&self)) hook(&self, sequence);
+  }
+
+  // Each value given appends one item.
+  template <class Part>
+  static int builderSet(Part& part, vx::zero::Value const& value) {
+    (part.*D::pending).push_back(value.template getValue<typename D::Sequence::value_type>());
+    return D::index;
+  }
+  template <class Self, class Part>
+  static void applyPending(Self& self, Part const& part) {
+    if (!PropertyKind<D>::given(part)) return;
+    auto* sequence = get(self);
+    if (sequence == nullptr) return;
+    auto const& pending = part.*D::pending;
+    sequence->reserve(sequence->size() + pending.size());
+    for (auto const& item : pending) sequence->push_back(item);
+  }
+
+  // A sequence on the property, owned by `owner` (null for an undo snapshot).
+  static auto makeSequence(vx::zero::ModelElementImpl* owner) {
+    return std::make_unique<typename D::Sequence>(vx::zero::ModelElement::CollectionPrivateTag{}, owner,
+                                      PropertyKind<D>::property().get());
   }
 };
 

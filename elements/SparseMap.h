@@ -1,5 +1,6 @@
 // SparseMap: the process-wide map of an element class that holds a sparse property's value only
-// for the elements whose value is not the default, keyed by the element implementation.
+// for the elements whose value is not the default, keyed by the element implementation; and
+// SparseOwningMap, its form for a sparse collection owned per element.
 //
 // All elements of all models share one map per property, and models may be worked on from
 // different threads, so every access takes the map's mutex. The map object itself is never
@@ -8,6 +9,7 @@
 // finds the map empty instead of touching freed memory.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
@@ -55,6 +57,70 @@ class SparseMap {
   }
 
   // Frees the entries; later calls see an empty map. Run once, at exit.
+  void tearDown() noexcept {
+    Entries* entries = nullptr;
+    {
+      std::lock_guard lock(m_mutex);
+      entries = std::exchange(m_entries, nullptr);
+    }
+    delete entries;
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  Entries* m_entries;
+};
+
+// The map of a sparse collection: it owns one collection per element that has read it, made on
+// the first read and deleted with its entry. The same rules as SparseMap: every access takes the
+// mutex, and after the teardown at exit the map is empty and makes nothing. A collection is freed
+// outside the lock, so that a collection's teardown never runs under it.
+template <class Key, class T>
+class SparseOwningMap {
+ public:
+  using Entries = std::unordered_map<Key, std::unique_ptr<T>>;
+
+  SparseOwningMap() : m_entries(new Entries()) {}
+  SparseOwningMap(SparseOwningMap const&) = delete;
+  SparseOwningMap& operator=(SparseOwningMap const&) = delete;
+
+  // The collection of `key`, or null when it has none.
+  T* peek(Key key) const {
+    std::lock_guard lock(m_mutex);
+    if (m_entries == nullptr) return nullptr;
+    auto it = m_entries->find(key);
+    return it == m_entries->end() ? nullptr : it->second.get();
+  }
+  // The collection of `key`, made by `make` (which must not touch this map) when it has none;
+  // null once the map was torn down at exit.
+  template <class Make>
+  T* getOrMake(Key key, Make&& make) {
+    if (T* held = peek(key)) return held;
+    std::unique_ptr<T> made = std::forward<Make>(make)();
+    std::lock_guard lock(m_mutex);
+    if (m_entries == nullptr) return nullptr;
+    auto [it, inserted] = m_entries->try_emplace(key, std::move(made));
+    return it->second.get();  // a `made` that lost a race is freed on return
+  }
+  bool contains(Key key) const { return peek(key) != nullptr; }
+  // Erases the entry of `key` and frees its collection.
+  void erase(Key key) noexcept {
+    std::unique_ptr<T> gone;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_entries == nullptr) return;
+      auto it = m_entries->find(key);
+      if (it == m_entries->end()) return;
+      gone = std::move(it->second);
+      m_entries->erase(it);
+    }
+  }
+  std::size_t size() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries == nullptr ? 0 : m_entries->size();
+  }
+
+  // Frees the entries and their collections; later calls see an empty map. Run once, at exit.
   void tearDown() noexcept {
     Entries* entries = nullptr;
     {

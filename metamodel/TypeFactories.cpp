@@ -16,22 +16,18 @@ struct TypeFactoryRow {
   TypeFactories factories;
 };
 
-// Null entries stand for factories that the collections (createXCollection) and element classes
-// (createXBuilder) have yet to provide; the framework then has none to call for that type.
+// A null builder factory stands for a type that has no builder: the abstract classes and the
+// datatypes.
 constexpr TypeFactoryRow kTypeFactories[] = {
     {"dravik.lang.view.BlockView", {&createBlockViewCollection, &createBlockViewBuilder}},
     {"dravik.lang.view.Connectible", {&createConnectibleCollection, nullptr}},
-    {"dravik.lang.view.GraphView", {&createGraphViewCollection, /* createGraphViewBuilder */ nullptr}},
-    {"dravik.lang.view.JunctionView",
-     {&createJunctionViewCollection, /* createJunctionViewBuilder */ nullptr}},
-    {"dravik.lang.view.NetworkView",
-     {&createNetworkViewCollection, /* createNetworkViewBuilder */ nullptr}},
+    {"dravik.lang.view.GraphView", {&createGraphViewCollection, &createGraphViewBuilder}},
+    {"dravik.lang.view.JunctionView", {&createJunctionViewCollection, &createJunctionViewBuilder}},
+    {"dravik.lang.view.NetworkView", {&createNetworkViewCollection, &createNetworkViewBuilder}},
     {"dravik.lang.view.PortView", {&createPortViewCollection, &createPortViewBuilder}},
     {"dravik.lang.view.SegmentEndView", {&createSegmentEndViewCollection, nullptr}},
-    {"dravik.lang.view.SegmentView",
-     {&createSegmentViewCollection, /* createSegmentViewBuilder */ nullptr}},
-    {"dravik.lang.view.TerminatorView",
-     {&createTerminatorViewCollection, /* createTerminatorViewBuilder */ nullptr}},
+    {"dravik.lang.view.SegmentView", {&createSegmentViewCollection, &createSegmentViewBuilder}},
+    {"dravik.lang.view.TerminatorView", {&createTerminatorViewCollection, &createTerminatorViewBuilder}},
     {"dravik.lang.view.geometry.Point2D", {&createPoint2DCollection, nullptr}},
     {"dravik.lang.view.geometry.Rect2D", {&createRect2DCollection, nullptr}},
     {"dravik.lang.view.geometry.Size", {&createSizeCollection, nullptr}},

@@ -182,7 +182,10 @@ TEST_F(SequenceTest, ReplacementChecksAndLinkOrder) {
   ends->setAtChecked(1, Connectible(j3));
   EXPECT_EQ(world.trace(), (Lines{"begin:SegmentEndViews(b)", "modifying:SegmentEndViews(b)",
                                   "link:setContainedByThis:SegmentEndViews(j3)", "container(j3,SegmentEndViews)",
-                                  "uncontained(j2)", "commit:SegmentEndViews(b)"}));
+                                  "commit:SegmentEndViews(b)"}))
+      << "j2 is still listed in the other slot and stays contained";
+  EXPECT_EQ(j2->container(), b.get());
+  EXPECT_EQ(j1->container(), nullptr);
 }
 
 TEST_F(SequenceTest, SettingTheElementItsSlotStandsForChangesNothing) {

@@ -233,6 +233,11 @@ TEST_F(Builders, FactoriesAreRegisteredForTheConcreteClasses) {
       {&pkg.class_BlockView, &view::createBlockViewBuilder, 8},
       {&pkg.class_PortView, &view::createPortViewBuilder, 5},
       {&pkg.class_Style, &view::style::createStyleBuilder, 3},
+      {&pkg.class_GraphView, &view::createGraphViewBuilder, 4},
+      {&pkg.class_NetworkView, &view::createNetworkViewBuilder, 5},
+      {&pkg.class_SegmentView, &view::createSegmentViewBuilder, 4},
+      {&pkg.class_JunctionView, &view::createJunctionViewBuilder, 3},
+      {&pkg.class_TerminatorView, &view::createTerminatorViewBuilder, 3},
       {&pkg.class_Connectible, nullptr, 0},
       {&pkg.class_SegmentEndView, nullptr, 0},
   };

@@ -57,11 +57,19 @@ TEST_F(Undo, RecordsAndStoragesAreSizedForTheClass) {
   view::PortView pv = portView("pv");
   view::style::Style st = style("st");
   view::JunctionView junction = make<view::JunctionView>("junction");
+  view::TerminatorView terminator = make<view::TerminatorView>("terminator");
+  view::GraphView gv = make<view::GraphView>("gv");
+  view::NetworkView nv = make<view::NetworkView>("nv");
+  view::SegmentView segment = make<view::SegmentView>("segment");
   Row const rows[] = {
       {bv.get(), 7, 8, &pkg.class_BlockView},
       {pv.get(), 4, 5, &pkg.class_PortView},
       {st.get(), 2, 3, &pkg.class_Style},
-      {junction.get(), 1, 2, &pkg.class_JunctionView},  // SegmentEndView's counts, the element's own class
+      {junction.get(), 2, 3, &pkg.class_JunctionView},
+      {terminator.get(), 2, 3, &pkg.class_TerminatorView},
+      {gv.get(), 3, 4, &pkg.class_GraphView},
+      {nv.get(), 4, 5, &pkg.class_NetworkView},
+      {segment.get(), 3, 4, &pkg.class_SegmentView},
   };
   for (Row const& row : rows) {
     std::unique_ptr<ModelElementImpl::Changes> changes(row.element->createChanges());
