@@ -120,6 +120,11 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
     collections::checkIndexBelow(position, this->m_elements.size(), operation);
   }
   bool holdsProxy(Position slot) const { return this->m_elements[slot]->isProxy(); }
+  // Before the first element goes in: room for a few, so that a small sequence (the ports of a
+  // block) is allocated once instead of growing through one, two and four slots.
+  void reserveFirstSlots() {
+    if (this->m_elements.capacity() == 0) this->m_elements.reserve(4);
+  }
   Position scanFor(ModelElementImpl const* element) const {
     auto const& slots = this->m_elements;
     for (Position i = 0; i < slots.size(); ++i)
@@ -249,6 +254,7 @@ typename ElementSequence<T>::Position ElementSequence<T>::insertAtHelper(Positio
   }
   typename Base::Operation operation(*this);
   operation.modifying();
+  reserveFirstSlots();
   this->m_elements.insert(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position), element);
   this->linkElement(element.get());
   if (m_filter && !element->isProxy()) m_filter->add(element->getUuid());
@@ -263,6 +269,7 @@ void ElementSequence<T>::basicAdd(ModelElement const& element) {
   if (!typed.get()) return;
   typename Base::Operation operation(*this);
   operation.modifying();
+  reserveFirstSlots();
   this->m_elements.push_back(std::move(typed));
   if (m_filter) m_filter->add(element->getUuid());
   operation.commit();
