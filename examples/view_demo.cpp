@@ -1,11 +1,14 @@
 // Host demo: builds the dravik.lang.view metamodel, then prints it as read back from the meta
-// registry: readable tables, or with --json one JSON array on standard output and nothing else.
+// registry as readable tables, followed by a small diagram built, edited, undone and redone
+// through the element classes and printed as a tree; with --json only the metamodel, as one JSON
+// array on standard output and nothing else.
 #include <exception>
 #include <iostream>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
+#include "examples/diagram_demo.h"
 #include "examples/metamodel_listing.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 
@@ -28,6 +31,8 @@ int main(int argc, char** argv) {
       view_demo::printJson(records, text);
     } else {
       view_demo::printTables(records, text);
+      text << "\n";
+      view_demo::runDiagramDemo(text);
     }
     std::cout << text.str() << std::flush;
     return std::cout ? 0 : 1;

@@ -187,7 +187,10 @@ TEST_F(SequenceTest, ReplacementChecksAndLinkOrder) {
   ends->setAtChecked(1, Connectible(j3));
   EXPECT_EQ(world.trace(), (Lines{"begin:SegmentEndViews(b)", "modifying:SegmentEndViews(b)",
                                   "link:setContainedByThis:SegmentEndViews(j3)", "container(j3,SegmentEndViews)",
-                                  "uncontained(j2)", "commit:SegmentEndViews(b)"}));
+                                  "commit:SegmentEndViews(b)"}))
+      << "j2 is still listed in the other slot and stays contained";
+  EXPECT_EQ(j2->container(), b.get());
+  EXPECT_EQ(j1->container(), nullptr);
 }
 
 TEST_F(SequenceTest, SettingTheElementItsSlotStandsForChangesNothing) {
@@ -450,6 +453,21 @@ TEST_F(SequenceTest, GenericIndexesAreChecked) {
   EXPECT_EQ(world.trace(), Lines{});
   EXPECT_EQ(slotNames(*ports), Lines{"p1"});
   EXPECT_EQ(generic.genericAt(0).get(), p1.get());
+}
+
+// The sequence's own positional reads check the position as the generic ones do.
+TEST_F(SequenceTest, PositionalReadsPastTheEndRaise) {
+  Port p1 = world.port("p1");
+  ports->collectionAddElement(p1);
+  for (std::size_t const end : {ports->size(), ports->size() + 7}) {
+    SCOPED_TRACE(end);
+    EXPECT_THROW(ports->resolvedAt(end), std::out_of_range);
+    EXPECT_THROW(ports->resolveAtIterator(end), std::out_of_range);
+    EXPECT_THROW(ports->resolveProxyInPlace(end), std::out_of_range);
+    EXPECT_THROW(ports->removeAtHelper(end), std::out_of_range);
+  }
+  EXPECT_THROW(links->resolvedAt(0), std::out_of_range) << "an empty sequence has no position 0";
+  EXPECT_EQ(ports->resolvedAt(0).get(), p1.get());
 }
 
 TEST_F(SequenceTest, GenericEnsureAtInsertsThenSwaps) {

@@ -2,6 +2,7 @@
 // built in one transaction, edited by property index and reflectively, undone, redone and
 // destroyed; every property reached by accessor, reflectively and through builders.
 #include "ElementTestSupport.h"
+#include "examples/diagram_demo.h"
 
 namespace elements_test {
 namespace {
@@ -175,6 +176,58 @@ TEST_F(Program, BuildEditUndoRedoAndDestroyBlockViews) {
   for (auto const& bv : views) EXPECT_FALSE(bv);
   model->redo();
   for (std::size_t i = 0; i < views.size(); ++i) EXPECT_EQ(state(ModelElement(views[i].get())), created[i]) << i;
+}
+
+// The demo's whole diagram: one creation, read back as a tree; every edit, undo, redo and the
+// destruction of the graph view restore exactly what the tree showed before.
+TEST_F(Program, BuildEditUndoRedoAndDestroyAWholeDiagram) {
+  std::size_t const waypointEntries = view::SegmentViewImpl::sparse_Waypoints.size();
+  std::size_t const before = model->undoDepth();
+  view_demo::Diagram const diagram = view_demo::buildDiagram(model);
+  EXPECT_EQ(model->undoDepth(), before + 1) << "one transaction";
+  ModelElement const root(diagram.graphView.get());
+  std::string const built = view_demo::treeText(root);
+  auto count = [&](std::string const& text, std::string const& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(built, "\n    dravik.lang.view.BlockView "), 3u);
+  EXPECT_EQ(count(built, "\n        dravik.lang.view.PortView "), 6u);
+  EXPECT_EQ(count(built, "\n        dravik.lang.view.SegmentView "), 4u);
+  EXPECT_EQ(count(built, "Waypoints: (X"), 4u);
+  EXPECT_EQ(count(built, "\n        dravik.lang.view.JunctionView "), 1u);
+  EXPECT_EQ(count(built, "\n        dravik.lang.view.TerminatorView "), 1u);
+  EXPECT_EQ(count(built, "          SegmentView = dravik.lang.view.SegmentView "), 5u) << "four ports and the end";
+  EXPECT_EQ(view::SegmentViewImpl::sparse_Waypoints.size(), waypointEntries + 4);
+
+  diagram.blockViews[0]->setMirror(true);
+  view::SegmentView const segment = diagram.networkViews[0]->getSegmentViews()->contents()[0];
+  {
+    Transaction transaction = model->beginTransaction(false);
+    segment->getWaypointsMutable()->push_back({1, 1});
+    transaction.commit();
+  }
+  std::string const edited = view_demo::treeText(root);
+  model->undo();
+  model->undo();
+  EXPECT_TRUE(view_demo::treeText(root) == built) << "the tree differs from the one built";
+  model->redo();
+  model->redo();
+  EXPECT_TRUE(view_demo::treeText(root) == edited) << "the tree differs from the one edited";
+
+  destroy(diagram.graphView.get());
+  EXPECT_EQ(model->liveElementCount(), diagram.syntaxElements) << "every view element went with the graph view";
+  model->undo();
+  EXPECT_TRUE(view_demo::treeText(root) == edited) << "the tree differs from the one edited";
+
+  // Undone past its creation, nothing of the diagram is alive.
+  model->undo();
+  model->undo();
+  model->undo();
+  EXPECT_FALSE(diagram.graphView || diagram.blockViews[2] || diagram.networkViews[1] || segment);
+  model->redo();
+  EXPECT_TRUE(view_demo::treeText(root) == built) << "the tree differs from the one built";
 }
 
 }  // namespace
