@@ -18,6 +18,7 @@
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
 #include "platform/vx0/ModelElement.h"
+#include "platform/vx0/PooledAllocation.h"
 #include "platform/vx0/RefCounted.h"
 #include "platform/vx0/UuidIndex.h"
 
@@ -39,8 +40,9 @@ class Model : public CountedHandle<ModelImpl> {
   static meta::Class const& metaClass();
 };
 
-// One undoable change. Undo restores the state before the change, redo applies it again.
-class ChangeRecord {
+// One undoable change. Undo restores the state before the change, redo applies it again. Records
+// come from the per-thread pools (a transaction makes and drops them by the thousand).
+class ChangeRecord : public PooledAllocation {
  public:
   virtual ~ChangeRecord() = default;
   // Called on every record of an undo entry before the entry is undone or redone (the records of
