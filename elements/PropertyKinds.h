@@ -731,11 +731,15 @@ struct ManyProperty : PropertyKind<D> {
     vx::zero::ModelElementImpl::_basicCopyValues(snapshot.get(), live);
     storage.*D::old = std::move(snapshot);
   }
-  // An absent snapshot stands for an empty collection.
+  // An absent snapshot stands for an empty collection: the live collection is emptied rather
+  // than handed a null source; an absent live collection is made first.
   template <class Self, class Storage>
   static void restore(Self& self, Storage const& storage) {
     auto const* snapshot = (storage.*D::old).get();
-    if (!(self.*D::field) && (snapshot == nullptr || snapshot->empty())) return;
+    if (snapshot == nullptr || snapshot->empty()) {
+      if (auto const& field = self.*D::field) vx::zero::ModelElementImpl::_basicClear(field.get());
+      return;
+    }
     vx::zero::ModelElementImpl::_basicCopyValues(collection(self), snapshot);
   }
   // The snapshot, an empty one created and kept when none was stored.

@@ -18,6 +18,7 @@
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
 #include "platform/vx0/ModelElement.h"
+#include "platform/vx0/PooledAllocation.h"
 #include "platform/vx0/RefCounted.h"
 #include "platform/vx0/UuidIndex.h"
 
@@ -39,8 +40,9 @@ class Model : public CountedHandle<ModelImpl> {
   static meta::Class const& metaClass();
 };
 
-// One undoable change. Undo restores the state before the change, redo applies it again.
-class ChangeRecord {
+// One undoable change. Undo restores the state before the change, redo applies it again. Records
+// come from the per-thread pools (a transaction makes and drops them by the thousand).
+class ChangeRecord : public PooledAllocation {
  public:
   virtual ~ChangeRecord() = default;
   // Called on every record of an undo entry before the entry is undone or redone (the records of
@@ -214,9 +216,9 @@ class ModelImpl : public RefCounted {
   // Called by ModelElementImpl::_basicCopyValues. An old-value copy of an ordered collection made
   // for an undo storage becomes a snapshot derived from the live collection's edits; a live
   // collection given such a snapshot replays the edits. True when the copy was handled so.
-  static bool copyCollection(ReferenceCollection* target, ReferenceCollection const* source);
+  static bool copyCollection(CollectionSlots* target, CollectionSlots const* source);
   // Called when a collection goes away: nothing keeps pointing at it.
-  static void forgetCollection(ReferenceCollection& collection) noexcept;
+  static void forgetCollection(CollectionSlots& collection) noexcept;
   // Fills in the contents of every snapshot of `storage` that is still derived.
   static void settleSnapshots(ModelElementImpl::Storage& storage);
 
@@ -268,9 +270,9 @@ class ModelImpl : public RefCounted {
   void foldStorages(std::size_t level);
   void dropStorages(std::size_t level) noexcept;
   void closeStorages();
-  static void deriveSnapshot(ReferenceCollection& snapshot, ReferenceCollection& live,
-                             ModelElementImpl::Storage& holder, bool preparingReplay);
-  static void settleSnapshot(ReferenceCollection& snapshot);
+  static void deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live, ModelElementImpl::Storage& holder,
+                             bool preparingReplay);
+  static void settleSnapshot(CollectionSlots& snapshot);
   static void keepDerivedSnapshots(ModelElementImpl::Storage& storage);
   static void attach(ModelElementImpl& element);
   static void detach(ModelElementImpl& element);
