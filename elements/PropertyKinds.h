@@ -731,15 +731,13 @@ struct ManyProperty : PropertyKind<D> {
     vx::zero::ModelElementImpl::_basicCopyValues(snapshot.get(), live);
     storage.*D::old = std::move(snapshot);
   }
-  // An absent snapshot stands for an empty collection: the live collection is emptied rather
-  // than handed a null source; an absent live collection is made first.
+  // An absent snapshot stands for an empty collection. The framework's copy takes a null source
+  // as "empty it" and settles first the snapshots that are derived from the live contents, so a
+  // live collection is always emptied through it; an absent one stays absent.
   template <class Self, class Storage>
   static void restore(Self& self, Storage const& storage) {
     auto const* snapshot = (storage.*D::old).get();
-    if (snapshot == nullptr || snapshot->empty()) {
-      if (auto const& field = self.*D::field) vx::zero::ModelElementImpl::_basicClear(field.get());
-      return;
-    }
+    if (!(self.*D::field) && (snapshot == nullptr || snapshot->empty())) return;
     vx::zero::ModelElementImpl::_basicCopyValues(collection(self), snapshot);
   }
   // The snapshot, an empty one created and kept when none was stored.
