@@ -276,6 +276,7 @@ void ElementSequence<T>::collectionAddElement(T const& offered) {
   if (!offered) return;
   T const element = offered;  // the caller's handle may stand in the vector, which may grow
   this->checkCompatibleModel(element.get());
+  this->checkContainable(element.get());
   if (m_unique && collectionContainsCheck(element)) return;
   typename Base::Operation operation(*this);
   this->basicAdd(collections::untyped(element));
@@ -314,6 +315,7 @@ typename ElementSequence<T>::Position ElementSequence<T>::insertAtHelper(Positio
   T const element = offered;  // the caller's handle may stand in the vector, which may grow
   collections::checkIndexAtMost(position, this->m_elements.size(), "insertAtHelper");
   this->checkCompatibleModel(element.get());
+  this->checkContainable(element.get());
   if (m_unique) {
     Position const existing = scanFor(element.get());
     if (existing != endPosition()) return existing;
@@ -354,6 +356,7 @@ void ElementSequence<T>::basicSet(Position slot, ModelElement const& element) {
   if (!incoming.get()) reportException(vx0::messages::CannotAddNonExistentObject());
   if (this->m_elements[slot].get() == incoming.get()) return;  // linking and unlinking itself would cut it loose
   this->checkCompatibleModel(incoming.get());
+  this->checkContainable(incoming.get());
   typename Base::Operation operation(*this);
   operation.modifying();
   if (holdsProxy(slot)) resolveSlot(slot);

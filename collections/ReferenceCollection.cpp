@@ -79,6 +79,13 @@ void ReferenceCollection::checkCompatibleModel(ModelElementImpl* element) const 
   throw CrossModelReferenceError(what);
 }
 
+void ReferenceCollection::checkContainable(ModelElementImpl* element) const {
+  ModelElementImpl* owner = getOwner();
+  if (owner == nullptr || element == nullptr || !isComposite()) return;
+  ModelElementImpl::checkAlive(owner, "container");
+  ModelElementImpl::checkAlive(element, "child");
+}
+
 bool ReferenceCollection::isComposite() const noexcept {
   auto const& property = getCollectionProperty();
   return property && property->isComposite();

@@ -244,6 +244,7 @@ class UnorderedElementSet : public TypedReferenceCollectionWithProxies<T, Elemen
   std::pair<iterator, bool> insertElement(T const& element) {
     if (!element) return {end(), false};
     this->checkCompatibleModel(element.get());
+    this->checkContainable(element.get());
     if (element->isProxy()) {
       this->addProxy(element);
       return {end(), false};

@@ -69,7 +69,8 @@ void const* identityToken() noexcept {
   vx::zero::ModelElementImpl::Storage* createStorage() const override;                                      \
   void copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const override;         \
   void copyStateFromStorage(vx::zero::ModelElementImpl::Storage& storage) override;                         \
-  vx::zero::meta::Property getPropertyByIndex(std::uint64_t index) const override;
+  vx::zero::meta::Property getPropertyByIndex(std::uint64_t index) const override;                   \
+  void creationTakenBack() noexcept override;
 
 // Inside the storage class: its overridden virtual operations.
 #define DRAVIK_VIEW_STORAGE_OPERATIONS                                                                      \
@@ -84,6 +85,11 @@ void const* identityToken() noexcept {
   Impl::~Impl() {                                                                                           \
     markDeleting();                                                                                         \
     ::dravik::lang::view::elements::forgetSparseValues<Properties::List>(*this);                            \
+  }                                                                                                         \
+  /* A creation taken back for good leaves no sparse entry behind. */                                      \
+  void Impl::creationTakenBack() noexcept {                                                                 \
+    ::dravik::lang::view::elements::forgetSparseValues<Properties::List>(*this);                            \
+    Base::creationTakenBack();                                                                              \
   }                                                                                                         \
   vx::zero::meta::Class const& Impl::getMetaClass() const { return Handle::metaClass(); }                   \
   void Impl::invalidate() {                                                                                 \

@@ -483,6 +483,11 @@ struct SingleContainment : ElementField<D> {
     if (current.get() == handle.get()) return;
     vx::zero::meta::Property const& property = PropertyKind<D>::property();
     self.checkCompatibleModel(handle.get(), property);
+    // No live child enters a destroyed element, and no destroyed element becomes a child.
+    if (handle.get() != nullptr) {
+      vx::zero::ModelElementImpl::checkAlive(&self, "container");
+      vx::zero::ModelElementImpl::checkAlive(handle.get(), "child");
+    }
     SetterBracket bracket(self);
     self.notifyModifying(D::index);
     if (auto const& old = self.*D::field; isLive(old)) vx::zero::ModelElementImpl::_basicSetUncontained(old.get());
@@ -506,6 +511,7 @@ struct SingleContainment : ElementField<D> {
   // Creates the child from `builder` in one transaction with its placing.
   template <class H, class Self>
   static H createInto(Self& self, vx::zero::ModelElement::Builder& builder, boost::uuids::uuid const& uuid) {
+    vx::zero::ModelElementImpl::checkAlive(&self, "container");  // before the child is made
     builder.setModel(self.getModel());
     SetterBracket bracket(self);
     H const child = requireTyped<H>(builder.create(uuid));
@@ -573,6 +579,10 @@ struct ContainerLink : PropertyKind<D> {
   static void set(Self& self, Container const& container) {
     guardProxy(self);
     if (get(self).get() == container.get()) return;
+    // The checks that the container's collection makes when it is given the element: a container
+    // of the same model, alive.
+    self.checkCompatibleModel(container.get(), PropertyKind<D>::property());
+    vx::zero::ModelElementImpl::checkAlive(container.get(), "container");
     self.checkCircularContainment(untyped(container));
     SetterBracket bracket(self);
     self.notifyModifying(D::index);
@@ -667,9 +677,15 @@ struct ManyProperty : PropertyKind<D> {
   static auto* collection(Self const& self) {
     auto& field = writable(self).*D::field;
     if (!field) {
-      // Installed before it is loaded, so that loading finds the element's collection in place.
+      // Installed before it is loaded, so that loading finds the element's collection in place;
+      // dropped again when loading fails, so that the next read loads again.
       field = makeSequence(&writable(self));
-      vx::zero::ModelElementImpl::_loadCollectionContents(field.get());
+      try {
+        vx::zero::ModelElementImpl::_loadCollectionContents(field.get());
+      } catch (...) {
+        field.reset();
+        throw;
+      }
     }
     return field.get();
   }
@@ -789,6 +805,7 @@ struct ManyProperty : PropertyKind<D> {
   // Creates the child from `builder` in one transaction with its adding.
   template <class H, class Self>
   static H createInto(Self& self, vx::zero::ModelElement::Builder& builder, boost::uuids::uuid const& uuid) {
+    vx::zero::ModelElementImpl::checkAlive(&self, "container");  // before the child is made
     builder.setModel(self.getModel());
     SetterBracket bracket(self);
     H const child = requireTyped<H>(builder.create(uuid));

@@ -135,6 +135,11 @@ void ModelElementImpl::checkCircularContainment(ModelElementImpl const* self, Mo
   if (self) self->checkCircularContainment(newContainer);
 }
 
+void ModelElementImpl::checkAlive(ModelElementImpl const* element, char const* role) {
+  if (element == nullptr || element->isAlive()) return;
+  throw DestroyedElementError(std::string("a destroyed ") + classOf(*element) + " cannot be given as " + role);
+}
+
 void ModelElementImpl::_inverseAddThis(ModelElementImpl* self, ModelElementImpl* element,
                                        meta::Property const& opposite, bool fromSetter) {
   if (self) self->_inverseAddThis(element, opposite, fromSetter);

@@ -37,6 +37,13 @@ class CircularContainmentError : public FrameworkError {
   using FrameworkError::FrameworkError;
 };
 
+// An element that is no longer alive was given where only a live one may go: as a container of a
+// live element, as a child of a containment, or as the owner of a collection that is loading.
+class DestroyedElementError : public FrameworkError {
+ public:
+  using FrameworkError::FrameworkError;
+};
+
 // A builder was given a property (or a child builder) that no class of the builder stores.
 class BuilderPropertyError : public FrameworkError {
  public:

@@ -18,6 +18,11 @@ class ModelImpl::CreationRecord : public ChangeRecord {
  public:
   CreationRecord(ModelImpl& model, ModelElementImpl& element, ModelElementImpl* displaced)
       : m_model(model), m_element(&element), m_displaced(displaced) {}
+  // Dropped while undone (rolled back, or undone and its entry discarded), the creation is taken
+  // back for good: the element can never be alive again.
+  ~CreationRecord() override {
+    if (m_undone) m_element->creationTakenBack();
+  }
   // The element leaves the UUID table (the element it displaced comes back); its entry is only
   // hidden when there is none, so that a redo finds it in place.
   void undo() override {
@@ -32,6 +37,7 @@ class ModelImpl::CreationRecord : public ChangeRecord {
       }
     }
     ModelImpl::detach(impl);
+    m_undone = true;
     m_model.m_log.record(ModelEvent::Kind::Destroyed, impl.getUuid(), -1, "creation undone");
   }
   void redo() override {
@@ -41,6 +47,7 @@ class ModelImpl::CreationRecord : public ChangeRecord {
     else if (impl.m_uuidEntry == UuidEntry::None)
       m_model.list(impl);
     ModelImpl::attach(impl);
+    m_undone = false;
     m_model.m_log.record(ModelEvent::Kind::Created, impl.getUuid());
   }
 
@@ -48,6 +55,7 @@ class ModelImpl::CreationRecord : public ChangeRecord {
   ModelImpl& m_model;
   ModelElement m_element;
   ModelElement m_displaced;
+  bool m_undone = false;
 };
 
 class ModelImpl::DestructionRecord : public ChangeRecord {

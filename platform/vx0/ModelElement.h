@@ -105,6 +105,9 @@ class ModelElementImpl : public ElementImpl {
   // (directly or through its containers). An empty handle passes.
   void checkCircularContainment(ModelElement const& newContainer) const;
   static void checkCircularContainment(ModelElementImpl const* self, ModelElement const& newContainer);
+  // Raises DestroyedElementError when `element` is set and no longer alive; `role` names what it
+  // was given as ("container", "child", ...) in the message. A null element passes.
+  static void checkAlive(ModelElementImpl const* element, char const* role);
 
   // Records an undoable change in the model's open transaction: `undo` restores the old state,
   // `redo` applies the change again. Outside a transaction the change is applied and not recorded.
@@ -143,6 +146,10 @@ class ModelElementImpl : public ElementImpl {
   // Hooks around creation and destruction; the framework's do nothing.
   virtual void aboutToDestroy() {}
   virtual void didCreate() {}
+  // Called once when the element's creation is taken back for good (rolled back, or undone and
+  // no longer redoable): it will never be alive again, so what the element keeps outside itself
+  // (entries of process-wide maps) can go.
+  virtual void creationTakenBack() noexcept {}
 
   // The id a proxy stands for; none for an element that is not a proxy.
   boost::optional<ProxyId> getProxyId() const;

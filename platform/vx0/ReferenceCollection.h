@@ -171,6 +171,10 @@ class ReferenceCollection : public AbstractOwnedCollection, public CollectionSlo
   // Returns when `element` may be referenced from the owner's model (always for a detached
   // collection or a null element); raises CrossModelReferenceError otherwise.
   void checkCompatibleModel(ModelElementImpl* element) const;
+  // For a containment with an owner: raises DestroyedElementError when the owner or `element` is
+  // no longer alive, so that no live element enters a destroyed container and no destroyed
+  // element is stored as a child. A null element passes.
+  void checkContainable(ModelElementImpl* element) const;
   // Whether the collection property is a containment.
   bool isComposite() const noexcept;
   // What the proxy stands for, asked of the proxy's model (null for a null handle or a proxy
@@ -208,21 +212,41 @@ class ReferenceCollection : public AbstractOwnedCollection, public CollectionSlo
 // --- loading of lazy collections (inline: it calls the collection's virtual operations, which
 // live with the element collections) ---------------------------------------------------------
 
+// What the data source hands is checked before anything is loaded: the owner must still be alive
+// (a data source may destroy it), and no element may be of another model or, for a containment,
+// destroyed. A load that fails midway takes back the container links it set and empties the
+// collection, so that it can be dropped and loaded again.
 inline void ModelElementImpl::_loadCollectionContents(ReferenceCollection* collection) {
   if (collection == nullptr) return;
   ModelElementImpl* owner = collection->getOwner();
   meta::Property const& property = collection->getCollectionProperty();
   std::vector<ModelElement> const contents = _dataSourceContents(owner, property);
   if (contents.empty()) return;
+  checkAlive(owner, "owner of a collection that is loading");
+  for (ModelElement const& element : contents) {
+    collection->checkCompatibleModel(element.get());
+    collection->checkContainable(element.get());
+  }
   ModelImpl::RecordingSuppressor loading(owner->getModelImpl());  // loaded, not changed
   bool const composite = property && property->isComposite();
   meta::PropertyImpl const* opposite = collection->getOppositeProperty();
   unsigned long const linkIndex =
       opposite && opposite->getIndex() > 0 ? static_cast<unsigned long>(opposite->getIndex()) : NO_INDEX;
-  for (ModelElement const& element : contents) {
-    if (!element) continue;
-    collection->basicAddWithProxy(element);
-    if (composite && element->isTopLevel()) element->basicSetContainer(owner, property, linkIndex);
+  std::vector<ModelElementImpl*> linked;
+  linked.reserve(contents.size());
+  try {
+    for (ModelElement const& element : contents) {
+      if (!element) continue;
+      collection->basicAddWithProxy(element);
+      if (composite && element->isTopLevel()) {
+        element->basicSetContainer(owner, property, linkIndex);
+        linked.push_back(element.get());
+      }
+    }
+  } catch (...) {
+    for (ModelElementImpl* element : linked) element->basicSetContainer(nullptr, meta::Property(), NO_INDEX);
+    collection->basicClear();
+    throw;
   }
 }
 

@@ -47,7 +47,7 @@ inline geometry::Rect2D rect(double x, double y, double w, double h) {
 }
 
 // The key of the message a call raises, "" when it raises nothing, or the framework's error:
-// "cross-model", "circular", "builder-property", "framework".
+// "cross-model", "circular", "destroyed", "builder-property", "framework".
 inline std::string raisedKey(std::function<void()> const& call) {
   try {
     call();
@@ -57,6 +57,8 @@ inline std::string raisedKey(std::function<void()> const& call) {
     return "cross-model";
   } catch (CircularContainmentError const&) {
     return "circular";
+  } catch (DestroyedElementError const&) {
+    return "destroyed";
   } catch (BuilderPropertyError const&) {
     return "builder-property";
   } catch (FrameworkError const&) {

@@ -1,0 +1,157 @@
+// Hostile input to the element classes: a data source that raises, destroys the owner or hands
+// foreign or destroyed elements while a collection loads; containers and children that are
+// destroyed or of another model; constructions that are rolled back.
+#include <functional>
+#include <stdexcept>
+
+#include "ElementTestSupport.h"
+
+namespace elements_test {
+namespace {
+
+// Holds contents like the in-memory source and runs a hook before each load, which may raise or
+// destroy the owner.
+class HookedSource : public InMemoryDataSource {
+ public:
+  std::function<void(ModelElement const&)> beforeLoad;
+
+ protected:
+  std::vector<ModelElement> doLoadContents(ModelElement const& owner, meta::Property const& property) override {
+    if (beforeLoad) beforeLoad(owner);
+    return InMemoryDataSource::doLoadContents(owner, property);
+  }
+};
+
+class HostileInput : public ElementFixture {
+ protected:
+  std::shared_ptr<HookedSource> source = std::make_shared<HookedSource>();
+  void SetUp() override { model->setDataSource(source); }
+  void store(view::BlockView const& bv, std::vector<ModelElement> ports) {
+    source->setContents(ModelElement(bv.get()), pkg.property_BlockView_PortViews, std::move(ports));
+  }
+};
+
+TEST_F(HostileInput, ALoadThatRaisesLeavesTheCollectionUnloadedAndTheNextReadLoadsAgain) {
+  view::BlockView bv = blockView("bv");
+  view::PortView stored = portView("stored");
+  store(bv, {ModelElement(stored.get())});
+  source->beforeLoad = [](ModelElement const&) { throw std::runtime_error("the store is unreachable"); };
+  EXPECT_THROW(bv->getPortViews(), std::runtime_error);
+  EXPECT_TRUE(stored->isTopLevel());
+  EXPECT_TRUE(bv->hasPortViews()) << "still answered by the data source, not by an empty collection";
+
+  source->beforeLoad = nullptr;
+  ASSERT_EQ(bv->getPortViews()->size(), 1u);
+  EXPECT_EQ(bv->getPortViews()->resolvedAt(0), stored);
+  EXPECT_EQ(stored->getBlockView(), bv);
+  EXPECT_EQ(source->loadCount(), 1) << "the first load raised before it was answered";
+}
+
+// Each refusal raises before anything changes: no container link, no listed child, no element
+// made.
+TEST_F(HostileInput, NoLiveElementEntersADestroyedOneAndNoDestroyedOneBecomesAChild) {
+  view::BlockView bv = blockView("bv");
+  view::BlockView dead = blockView("dead");
+  view::PortView pv = portView("pv");
+  view::PortView deadPort = portView("deadPort");
+  view::style::Style st = style("st");
+  view::style::Style deadStyle = style("deadStyle");
+  destroy(dead.get());
+  destroy(deadPort.get());
+  destroy(deadStyle.get());
+  std::size_t const live = model->liveElementCount();
+  view::PortView::Builder portBuilder(model);
+  view::style::Style::Builder styleBuilder(model);
+
+  struct Case {
+    char const* name;
+    std::function<void()> call;
+  };
+  std::vector<Case> const cases = {
+      {"setBlockView with a destroyed block view", [&] { pv->setBlockView(dead); }},
+      {"createIntoPortViews on a destroyed block view",
+       [&] { dead->createIntoPortViews(view::PortView::BuilderWrapper(portBuilder), {}); }},
+      {"createIntoStyle on a destroyed block view",
+       [&] { dead->createIntoStyle(view::style::Style::BuilderWrapper(styleBuilder), {}); }},
+      {"setStyle of a destroyed block view", [&] { dead->setStyle(st); }},
+      {"adding to the ports of a destroyed block view", [&] { dead->getPortViewsMutable()->collectionAddElement(pv); }},
+      {"a destroyed style as style", [&] { bv->setStyle(deadStyle); }},
+      {"a data source that destroys the owner while loading",
+       [&] {
+         view::BlockView doomed = blockView("doomed");
+         store(doomed, {ModelElement(pv.get())});
+         source->beforeLoad = [&](ModelElement const& owner) { destroy(owner.get()); };
+         doomed->getPortViews();
+       }},
+      {"a data source that hands a destroyed port view",
+       [&] {
+         source->beforeLoad = nullptr;
+         view::BlockView loading = blockView("loading");
+         store(loading, {ModelElement(deadPort.get())});
+         loading->getPortViews();
+       }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t const before = model->liveElementCount();
+    EXPECT_EQ(raisedKey(c.call), "destroyed");
+    EXPECT_TRUE(pv->isTopLevel());
+    EXPECT_TRUE(st->isTopLevel());
+    EXPECT_TRUE(deadPort->isTopLevel());
+    EXPECT_FALSE(bv->hasPortViews());
+    EXPECT_FALSE(bv->hasStyle());
+    EXPECT_FALSE(dead->hasStyle());
+    EXPECT_LE(model->liveElementCount(), before + 1) << "no child was made";
+  }
+  EXPECT_TRUE(dead->getPortViews()->empty());
+  EXPECT_GE(model->liveElementCount(), live);
+
+  // The collection's own add passes over an element that is not alive, as it does a null one.
+  bv->getPortViewsMutable()->collectionAddElement(deadPort);
+  EXPECT_TRUE(bv->getPortViews()->empty());
+  EXPECT_TRUE(deadPort->isTopLevel());
+}
+
+TEST_F(HostileInput, NoContainerLinkCrossesModels) {
+  view::BlockView foreign = make<view::BlockView>("foreign", otherModel);
+  view::PortView pv = portView("pv");
+  EXPECT_EQ(raisedKey([&] { pv->setBlockView(foreign); }), "cross-model");
+  EXPECT_TRUE(pv->isTopLevel());
+  EXPECT_TRUE(foreign->getPortViews()->empty());
+
+  // Nor through a data source that hands an element of another model; the load is tried again.
+  view::BlockView bv = blockView("bv");
+  view::PortView stranger = make<view::PortView>("stranger", otherModel);
+  store(bv, {ModelElement(stranger.get())});
+  EXPECT_EQ(raisedKey([&] { bv->getPortViews(); }), "cross-model");
+  EXPECT_TRUE(stranger->isTopLevel());
+  store(bv, {ModelElement(pv.get())});
+  EXPECT_EQ(bv->getPortViews()->resolvedAt(0), pv);
+}
+
+// A construction that is rolled back leaves no entry in the process-wide maps.
+TEST_F(HostileInput, ARolledBackConstructionLeavesNoSparseEntry) {
+  std::size_t const mirrors = view::BlockViewImpl::sparse_Mirror.size();
+  std::size_t const rotations = view::BlockViewImpl::sparse_Rotation.size();
+  std::size_t const waypoints = view::SegmentViewImpl::sparse_Waypoints.size();
+  view::BlockView bv;
+  view::SegmentView sv;
+  {
+    Transaction transaction = model->beginTransaction(false);
+    bv = blockView("bv");
+    bv->setMirror(true);
+    bv->setRotation(45.0);
+    sv = make<view::SegmentView>("sv");
+    sv->getWaypointsMutable()->push_back({1, 2});
+  }  // ends without commit
+  EXPECT_FALSE(bv->isAlive());
+  EXPECT_FALSE(view::BlockViewImpl::sparse_Mirror.contains(bv.get()));
+  EXPECT_FALSE(view::BlockViewImpl::sparse_Rotation.contains(bv.get()));
+  EXPECT_FALSE(view::SegmentViewImpl::sparse_Waypoints.contains(sv.get()));
+  EXPECT_EQ(view::BlockViewImpl::sparse_Mirror.size(), mirrors);
+  EXPECT_EQ(view::BlockViewImpl::sparse_Rotation.size(), rotations);
+  EXPECT_EQ(view::SegmentViewImpl::sparse_Waypoints.size(), waypoints);
+}
+
+}  // namespace
+}  // namespace elements_test
