@@ -98,6 +98,48 @@ TEST_F(CollectionUndo, ManyChildrenInOneTransactionAreUndoneAndRedoneExactly) {
   }
 }
 
+// Block views into a graph view, by the block view's container setter and by the collection's
+// add, with a nested bracket rolled back on the way.
+TEST_F(CollectionUndo, BlockViewsIntoAGraphViewAreUndoneAndRedoneExactly) {
+  for (bool throughSetter : {true, false}) {
+    SCOPED_TRACE(throughSetter ? "container setter" : "collection add");
+    model = Model::create();
+    auto const graph = make<view::GraphView>("graph");
+    std::vector<view::BlockView> all, expected;
+    auto const add = [&](view::BlockView const& child) {
+      if (throughSetter)
+        child->setGraphView(graph);
+      else
+        graph->getBlockViewsMutable()->collectionAddElement(child);
+    };
+    {
+      Transaction transaction = model->beginTransaction(false);
+      for (int i = 0; i < 30; ++i) {
+        all.push_back(blockView("b" + std::to_string(i)));
+        add(all.back());
+        expected.push_back(all.back());
+        if (i == 15) {
+          Transaction nested = model->beginTransaction(false);
+          all.push_back(blockView("gone"));
+          add(all.back());
+          graph->getBlockViewsMutable()->removeAtHelper(0);
+        }  // rolled back
+      }
+      transaction.commit();
+    }
+    auto const holds = [&](std::vector<view::BlockView> const& listed) {
+      EXPECT_EQ(graph->getBlockViews()->contents(), listed);
+      for (view::BlockView const& child : all)
+        EXPECT_EQ(child->getGraphView() == graph, std::find(listed.begin(), listed.end(), child) != listed.end());
+    };
+    holds(expected);
+    model->undo();
+    holds({});
+    model->redo();
+    holds(expected);
+  }
+}
+
 // Each kind of change of the slots, taken back by rollback and by undo, and made again by redo.
 TEST_F(CollectionUndo, EveryKindOfSlotChangeIsTakenBackAndMadeAgain) {
   struct Row {
