@@ -339,8 +339,12 @@ void ModelImpl::keepDerivedSnapshots(ModelElementImpl::Storage& storage) {
     Link& link = *snapshot.getUndoLink();
     if (link.state != Link::State::Bound) continue;
     if (link.size == 1 && link.live->slotCount() == 1) {
-      settleSnapshot(snapshot);
-      continue;
+      try {
+        settleSnapshot(snapshot);
+        continue;
+      } catch (...) {
+        // Kept derived instead; it then counts as changed.
+      }
     }
     Link& liveLink = *link.live->getUndoLink();
     link.state = Link::State::Derived;
