@@ -7,6 +7,10 @@
 // value into the storage of every open transaction that has not copied that property yet. When an
 // inner transaction commits, its storages are dropped: the enclosing transaction's storages hold
 // the same or older values of every property concerned.
+//
+// An old-value copy of an ordered collection costs nothing however long the collection is: the
+// snapshot is derived from the live collection's journaled edits (CollectionUndoLink.h), so that
+// a nested bracket per child, or one add in its own transaction, does not copy every child.
 #include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
 

@@ -264,6 +264,28 @@ TEST_F(CollectionUndo, AnUndoOrRedoFromInsideAStepRaises) {
   EXPECT_FALSE(model->canRedo());
 }
 
+// A rollback step that fails is tried again after the others; one that keeps failing is
+// reported once every other step was taken back.
+TEST_F(CollectionUndo, RollbackRetriesAFailedStepAndReportsOneThatKeepsFailing) {
+  for (int failures : {1, 2}) {
+    SCOPED_TRACE(failures);
+    int calls = 0;
+    auto const step = [&] {
+      if (++calls <= failures) throw std::runtime_error("step failed");
+    };
+    Transaction transaction = model->beginTransaction(false);
+    model->recordChange(makeFunctionRecord(step, [] {}));
+    bv->setRotation(5);
+    if (failures == 1)
+      EXPECT_NO_THROW(transaction.rollback());
+    else
+      EXPECT_THROW(transaction.rollback(), TransactionError);
+    EXPECT_EQ(calls, 2) << "tried once more";
+    EXPECT_EQ(bv->getRotation(), 0) << "the other steps are taken back";
+    EXPECT_FALSE(model->isInTransaction());
+  }
+}
+
 TEST_F(CollectionUndo, CommitOfAnInnerTransactionAfterItsOuterOneRolledBackRaises) {
   Transaction outer = model->beginTransaction(false);
   Transaction inner = model->beginTransaction(false);
