@@ -187,6 +187,16 @@ void replayEdits(Slots slots, CollectionEditLog const& edits, std::size_t begin,
   walk(slots);
 }
 
+// No snapshot depends on the journal any more: it stops, and a short one that no kept snapshot
+// shares is emptied for the next one, so that a bracket per child allocates no journal.
+void endJournal(Link& live) noexcept {
+  if (live.journal.use_count() == 1 && live.journal->capacity() <= 64) {
+    live.journal->clear();
+    live.spare = std::move(live.journal);
+  }
+  live.journal.reset();
+}
+
 }  // namespace
 
 CollectionSlots::CollectionSlots() = default;
@@ -213,7 +223,7 @@ void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
     if (Link* liveLink = link->live->m_undoLink.get()) {
       if (link->state == Link::State::Bound) {
         dropValue(liveLink->bound, &collection);
-        if (liveLink->bound.empty()) liveLink->journal.reset();
+        if (liveLink->bound.empty()) endJournal(*liveLink);
       } else if (link->state == Link::State::Pending) {
         dropValue(liveLink->pending, &collection);
       }
@@ -253,7 +263,7 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
     liveLink.pending.push_back(&snapshot);
   } else {
     reserveOneMore(liveLink.bound);
-    if (!liveLink.journal) liveLink.journal = std::make_shared<CollectionEditLog>();
+    if (!liveLink.journal) liveLink.journal = liveLink.spare ? std::move(liveLink.spare) : std::make_shared<CollectionEditLog>();
     link->state = Link::State::Bound;
     link->edits = liveLink.journal;
     link->begin = liveLink.journal->size();
@@ -354,7 +364,7 @@ void ModelImpl::keepDerivedSnapshots(ModelElementImpl::Storage& storage) {
     link.state = Link::State::Derived;
     link.end = link.edits->size();
     dropValue(liveLink.bound, &snapshot);
-    if (liveLink.bound.empty()) liveLink.journal.reset();
+    if (liveLink.bound.empty()) endJournal(liveLink);
   }
 }
 
