@@ -31,7 +31,6 @@ class CollectionSlots::UndoLink {
 
   // --- the live side ---
   std::shared_ptr<CollectionEditLog> journal;  // while a bound snapshot depends on it
-  std::shared_ptr<CollectionEditLog> spare;    // an emptied journal kept for the next one
   std::vector<CollectionSlots*> bound;
   std::vector<CollectionSlots*> pending;
 

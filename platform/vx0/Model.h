@@ -258,6 +258,8 @@ class ModelImpl : public RefCounted {
                              bool preparingReplay);
   static void settleSnapshot(CollectionSlots& snapshot);
   static void keepDerivedSnapshots(ModelElementImpl::Storage& storage);
+  static void endJournal(CollectionSlots& live) noexcept;
+  static void releaseIfIdle(CollectionSlots& live) noexcept;
   static void attach(ModelElementImpl& element);
   static void detach(ModelElementImpl& element);
   void finishTransaction(std::size_t depth, std::uint64_t serial, bool commit,
@@ -298,6 +300,9 @@ class ModelImpl : public RefCounted {
   ModelElementImpl::Storage* m_copyingInto = nullptr;
   bool m_preparingReplay = false;
   bool m_replaying = false;  // while an undo or redo runs its steps
+  // An emptied collection journal kept for the next one, so that a bracket per child allocates
+  // no journal.
+  std::shared_ptr<std::vector<CollectionEdit>> m_spareJournal;
 };
 
 // Keeps a model editable while alive. Move-only; thaws nest; the last one destroyed freezes the

@@ -187,16 +187,6 @@ void replayEdits(Slots slots, CollectionEditLog const& edits, std::size_t begin,
   walk(slots);
 }
 
-// No snapshot depends on the journal any more: it stops, and a short one that no kept snapshot
-// shares is emptied for the next one, so that a bracket per child allocates no journal.
-void endJournal(Link& live) noexcept {
-  if (live.journal.use_count() == 1 && live.journal->capacity() <= 64) {
-    live.journal->clear();
-    live.spare = std::move(live.journal);
-  }
-  live.journal.reset();
-}
-
 }  // namespace
 
 CollectionSlots::CollectionSlots() = default;
@@ -215,18 +205,40 @@ void CollectionSlots::noteEdit(CollectionEdit&& edit) noexcept {
   if (m_undoLink && m_undoLink->journal) m_undoLink->journal->push_back(std::move(edit));
 }
 
+// No snapshot depends on the journal any more: it stops, and a short one that no kept snapshot
+// shares is emptied and kept by the model for the next one.
+void ModelImpl::endJournal(CollectionSlots& live) noexcept {
+  Link& link = *live.m_undoLink;
+  ModelElementImpl* owner = live.slotsOwner();
+  ModelImpl* model = owner != nullptr ? owner->getModelImpl() : nullptr;
+  if (model != nullptr && !model->m_spareJournal && link.journal.use_count() == 1 && link.journal->capacity() <= 64) {
+    link.journal->clear();
+    model->m_spareJournal = std::move(link.journal);
+  }
+  link.journal.reset();
+}
+
+// A live collection that nothing depends on any more drops its bookkeeping.
+void ModelImpl::releaseIfIdle(CollectionSlots& live) noexcept {
+  Link const* link = live.m_undoLink.get();
+  if (link != nullptr && link->state == Link::State::None && !link->journal && link->bound.empty() &&
+      link->pending.empty())
+    live.m_undoLink.reset();
+}
+
 void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
   Link* link = collection.m_undoLink.get();
   if (link == nullptr) return;
   // As a snapshot: the live collection and the storage stop listing it.
-  if (link->live != nullptr) {
-    if (Link* liveLink = link->live->m_undoLink.get()) {
+  if (CollectionSlots* live = link->live) {
+    if (Link* liveLink = live->m_undoLink.get()) {
       if (link->state == Link::State::Bound) {
         dropValue(liveLink->bound, &collection);
-        if (liveLink->bound.empty()) endJournal(*liveLink);
+        if (liveLink->bound.empty()) endJournal(*live);
       } else if (link->state == Link::State::Pending) {
         dropValue(liveLink->pending, &collection);
       }
+      releaseIfIdle(*live);
     }
   }
   if (link->holder != nullptr) dropValue(link->holder->m_derived, &collection);
@@ -263,7 +275,11 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
     liveLink.pending.push_back(&snapshot);
   } else {
     reserveOneMore(liveLink.bound);
-    if (!liveLink.journal) liveLink.journal = liveLink.spare ? std::move(liveLink.spare) : std::make_shared<CollectionEditLog>();
+    if (!liveLink.journal) {
+      ModelImpl* model = live.slotsOwner()->getModelImpl();
+      liveLink.journal = model != nullptr && model->m_spareJournal ? std::move(model->m_spareJournal)
+                                                                   : std::make_shared<CollectionEditLog>();
+    }
     link->state = Link::State::Bound;
     link->edits = liveLink.journal;
     link->begin = liveLink.journal->size();
@@ -315,9 +331,16 @@ bool ModelImpl::copyCollection(CollectionSlots* target, CollectionSlots const* s
   bool const derived = from != nullptr && from->live == target &&
                        (from->state == Link::State::Bound || from->state == Link::State::Derived);
   if (!derived) {
-    // The contents are about to be replaced: snapshots of them as they stand take them now.
-    if (liveLink != nullptr)
-      while (!liveLink->pending.empty()) settleSnapshot(*liveLink->pending.back());
+    // The contents are about to be replaced: snapshots of them as they stand take them now, the
+    // first by taking the slots over (the replacement then fills an empty collection).
+    if (liveLink != nullptr && !liveLink->pending.empty()) {
+      CollectionSlots& first = *liveLink->pending.front();
+      while (liveLink->pending.size() > 1) settleSnapshot(*liveLink->pending.back());
+      if (first.rawSwap(*target))
+        forgetCollection(first);  // may release the live collection's bookkeeping
+      else
+        settleSnapshot(first);
+    }
     return false;
   }
   std::size_t const sizeBefore = target->slotCount();
@@ -341,6 +364,7 @@ bool ModelImpl::copyCollection(CollectionSlots* target, CollectionSlots const* s
       link.size = sizeBefore;
     }
     liveLink->pending.clear();
+    releaseIfIdle(*target);
   }
   return true;
 }
@@ -360,11 +384,13 @@ void ModelImpl::keepDerivedSnapshots(ModelElementImpl::Storage& storage) {
         // Kept derived instead; it then counts as changed.
       }
     }
-    Link& liveLink = *link.live->getUndoLink();
+    CollectionSlots& live = *link.live;
+    Link& liveLink = *live.getUndoLink();
     link.state = Link::State::Derived;
     link.end = link.edits->size();
     dropValue(liveLink.bound, &snapshot);
-    if (liveLink.bound.empty()) endJournal(liveLink);
+    if (liveLink.bound.empty()) endJournal(live);
+    releaseIfIdle(live);
   }
 }
 
