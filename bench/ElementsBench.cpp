@@ -13,15 +13,18 @@
 
 #include "AllocationCounter.h"
 #include "PlainModel.h"
+#include "bench/BenchTiming.h"
 #include "collections/ElementCollections.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 
 namespace {
 
+using bench_timing::baselineSecondsPerUnit;
+using bench_timing::RegionTimer;
+
 using namespace vx::zero;
 namespace view = dravik::lang::view;
 namespace geometry = dravik::lang::view::geometry;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kPortsPerBlockView = 4;
 
@@ -87,36 +90,6 @@ Footprint footprintPerElement(std::size_t elements, Work&& work) {
   benchmark::DoNotOptimize(kept);
   return footprint;
 }
-
-// The baseline's time per unit of work: the best of a few runs of `work`, each `units` long. What
-// `work` returns (the model it built) is destroyed after the clock stops, as the library
-// benchmarks tear their models down untimed.
-template <class Work>
-double baselineSecondsPerUnit(std::size_t units, Work&& work) {
-  double best = 1e300;
-  for (int run = 0; run < 5; ++run) {
-    auto const start = Clock::now();
-    auto const kept = work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    benchmark::DoNotOptimize(kept);
-  }
-  return best / double(units);
-}
-
-// Times the measured regions of a library benchmark by hand as well, for the ratio.
-class RegionTimer {
- public:
-  void start() { m_start = Clock::now(); }
-  void stop() { m_total += Clock::now() - m_start; }
-  double secondsPerUnit(std::size_t unitsPerIteration, benchmark::State const& state) const {
-    return std::chrono::duration<double>(m_total).count() /
-           (double(unitsPerIteration) * double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
-  }
-
- private:
-  Clock::time_point m_start;
-  Clock::duration m_total{};
-};
 
 constexpr std::size_t kElementsPerBlockView = 2 + kPortsPerBlockView;
 

@@ -715,7 +715,9 @@ struct ManyProperty : PropertyKind<D> {
     vx::zero::ModelElementImpl::_basicCopyValues(snapshot.get(), live);
     storage.*D::old = std::move(snapshot);
   }
-  // An absent snapshot stands for an empty collection.
+  // An absent snapshot stands for an empty collection. The framework's copy takes a null source
+  // as "empty it" and settles first the snapshots that are derived from the live contents, so a
+  // live collection is always emptied through it; an absent one stays absent.
   template <class Self, class Storage>
   static void restore(Self& self, Storage const& storage) {
     auto const* snapshot = (storage.*D::old).get();

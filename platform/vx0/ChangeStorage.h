@@ -16,6 +16,7 @@
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/ModelElement.h"
+#include "platform/vx0/PooledAllocation.h"
 #include "platform/vx0/Value.h"
 
 namespace vx::zero {
@@ -75,7 +76,8 @@ class ModelElementImpl::Changes {
   std::vector<std::uint64_t> m_more;  // bits 64 and up, 64 a word
 };
 
-class ModelElementImpl::Storage {
+// Storages come from the per-thread pools: a setter bracket may make and drop one.
+class ModelElementImpl::Storage : public PooledAllocation {
  public:
   static constexpr std::uint64_t NO_PROPERTY = static_cast<std::uint64_t>(-1);
 
