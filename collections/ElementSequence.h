@@ -151,6 +151,12 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
   void rawSet(std::size_t position, ModelElement const& element) noexcept override {
     this->m_elements[position] = collections::typedHandle<T>(element);
   }
+  bool rawSwap(CollectionSlots& other) noexcept override {
+    auto* same = dynamic_cast<ElementSequence*>(&other);
+    if (same == nullptr) return false;
+    this->m_elements.swap(same->m_elements);
+    return true;
+  }
   void rawAssign(CollectionEdit::Contents const& contents) noexcept override {
     this->m_elements.clear();
     for (ModelElement const& element : contents) this->m_elements.push_back(collections::typedHandle<T>(element));
