@@ -1,7 +1,8 @@
 // Creating, editing and undoing block views (each with a style and four port views) against the
-// same work on plain structs with vectors and back pointers. Each library benchmark also reports
-// `vs_baseline`, its time per element over the baseline's, measured in the same run; the cost per
-// element must stay flat as N grows.
+// same work on the plain baseline model (PlainModel.h). Each library benchmark also reports
+// `vs_baseline`, its time per element over the baseline's, measured in the same run; the creation
+// benchmark reports the bytes its model holds and the heap blocks it allocated per element, beside
+// the baseline's. The cost per element must stay flat as N grows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "AllocationCounter.h"
+#include "PlainModel.h"
 #include "bench/BenchTiming.h"
 #include "collections/ElementCollections.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
@@ -52,66 +55,43 @@ std::vector<view::BlockView> createBlockViews(Model const& model, std::size_t co
   return views;
 }
 
-// --- the baseline -----------------------------------------------------------------------------
+// --- the baseline ---------------------------------------------------------------------------
 
-struct PlainBlockView;
-struct PlainPortView {
-  geometry::Point2D location;
-  PlainBlockView* blockView = nullptr;
-  bool alive = true;
-};
-struct PlainStyle {
-  std::optional<view::style::Color> foreground, background;
-  PlainBlockView* blockView = nullptr;
-  bool alive = true;
-};
-struct PlainBlockView {
-  geometry::Rect2D rect;
-  bool mirror = false;
-  double rotation = 0;
-  std::unique_ptr<PlainStyle> style;
-  std::vector<std::unique_ptr<PlainPortView>> portViews;
-  bool alive = true;
-};
-// The model: the block views, and an undo log of (block view, old rect) for setRect.
-struct PlainModel {
-  std::vector<std::unique_ptr<PlainBlockView>> blockViews;
-  std::vector<std::pair<PlainBlockView*, geometry::Rect2D>> rectUndo;
-  std::vector<std::unique_ptr<PlainBlockView>> undone;
-};
-
-void createPlain(PlainModel& model, std::size_t count) {
-  model.blockViews.reserve(model.blockViews.size() + count);
+// The same work on the plain model, committed as one transaction.
+void createPlain(plain::Model& model, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    auto bv = std::make_unique<PlainBlockView>();
-    bv->rect = rectOf(double(i));
-    bv->rotation = double(i % 4) * 90.0;
-    bv->style = std::make_unique<PlainStyle>();
-    bv->style->foreground = view::style::Color{1, 0, 0, 1};
-    bv->style->blockView = bv.get();
+    plain::BlockView* bv = model.createBlockView();
+    model.setRect(*bv, rectOf(double(i)));
+    model.setRotation(*bv, double(i % 4) * 90.0);
+    plain::Style* st = model.createStyle();
+    model.setForeground(*st, view::style::Color{1, 0, 0, 1});
+    model.setStyle(*bv, st);
     for (int p = 0; p < kPortsPerBlockView; ++p) {
-      auto pv = std::make_unique<PlainPortView>();
-      pv->location = geometry::Point2D{double(p), 0};
-      pv->blockView = bv.get();
-      bv->portViews.push_back(std::move(pv));
+      plain::PortView* pv = model.createPortView();
+      model.setLocation(*pv, geometry::Point2D{double(p), 0});
+      model.setBlockView(*pv, *bv);
     }
-    model.blockViews.push_back(std::move(bv));
   }
+  model.commit();
 }
 
-void setAlive(PlainBlockView& bv, bool alive) {
-  bv.alive = alive;
-  bv.style->alive = alive;
-  for (auto& pv : bv.portViews) pv->alive = alive;
+// What a model holds per element and how many heap blocks were allocated per element while it
+// was built by `work` (the model `work` returns is destroyed after the counts are read).
+struct Footprint {
+  double bytes = 0;
+  double allocations = 0;
+};
+template <class Work>
+Footprint footprintPerElement(std::size_t elements, Work&& work) {
+  bench::AllocationDelta const delta;
+  auto const kept = work();
+  Footprint const footprint{double(delta.liveBytes()) / double(elements),
+                            double(delta.allocations()) / double(elements)};
+  benchmark::DoNotOptimize(kept);
+  return footprint;
 }
-void undoPlainCreation(PlainModel& model) {
-  for (auto& bv : model.blockViews) setAlive(*bv, false);
-  model.undone.swap(model.blockViews);
-}
-void redoPlainCreation(PlainModel& model) {
-  model.blockViews.swap(model.undone);
-  for (auto& bv : model.blockViews) setAlive(*bv, true);
-}
+
+constexpr std::size_t kElementsPerBlockView = 2 + kPortsPerBlockView;
 
 void BM_CreateBlockViews(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
@@ -131,25 +111,40 @@ void BM_CreateBlockViews(benchmark::State& state) {
     state.ResumeTiming();
   }
   double const baseline = baselineSecondsPerUnit(count, [count] {
-    auto plain = std::make_unique<PlainModel>();
+    auto plain = std::make_unique<plain::Model>();
     createPlain(*plain, count);
-    benchmark::DoNotOptimize(plain->blockViews.data());
+    benchmark::DoNotOptimize(plain->blockViews().data());
+    return plain;
+  });
+  std::size_t const elements = count * kElementsPerBlockView;
+  Footprint const library = footprintPerElement(elements, [count] {
+    Model model = Model::create();
+    return std::pair(model, createBlockViews(model, count));
+  });
+  Footprint const plainFootprint = footprintPerElement(elements, [count] {
+    auto plain = std::make_unique<plain::Model>();
+    createPlain(*plain, count);
     return plain;
   });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
   state.counters["ns_per_block_view"] = timer.secondsPerUnit(count, state) * 1e9;
   state.counters["baseline_ns"] = baseline * 1e9;
   state.counters["vs_baseline"] = timer.secondsPerUnit(count, state) / baseline;
+  state.counters["bytes_per_element"] = library.bytes;
+  state.counters["baseline_bytes"] = plainFootprint.bytes;
+  state.counters["bytes_vs_baseline"] = library.bytes / plainFootprint.bytes;
+  state.counters["allocs_per_element"] = library.allocations;
+  state.counters["baseline_allocs"] = plainFootprint.allocations;
 }
 
 void BM_CreateBlockViewsBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    PlainModel plain;
-    createPlain(plain, count);
-    benchmark::DoNotOptimize(plain.blockViews.data());
+    auto plain = std::make_unique<plain::Model>();
+    createPlain(*plain, count);
+    benchmark::DoNotOptimize(plain->blockViews().data());
     state.PauseTiming();
-    plain = PlainModel();
+    plain.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
@@ -176,15 +171,14 @@ void BM_SetRectOwnTransaction(benchmark::State& state) {
   }
   if (n % kBatch != 0) timer.stop();
   double const baseline = baselineSecondsPerUnit(kBatch, [] {
-    auto plain = std::make_unique<PlainModel>();
-    PlainBlockView bv;
+    auto plain = std::make_unique<plain::Model>();
+    plain::BlockView* bv = plain->createBlockView();
+    plain->commit();
     for (std::size_t i = 0; i < kBatch; ++i) {
-      geometry::Rect2D const next = rectOf(double(i & 1));
-      if (next == bv.rect) continue;
-      plain->rectUndo.emplace_back(&bv, bv.rect);
-      bv.rect = next;
+      plain->setRect(*bv, rectOf(double(i & 1)));
+      plain->commit();
     }
-    benchmark::DoNotOptimize(plain->rectUndo.data());
+    benchmark::DoNotOptimize(bv->rect);
     return plain;
   });
   state.counters["ns_per_set"] = timer.secondsPerUnit(1, state) * 1e9;
@@ -193,17 +187,15 @@ void BM_SetRectOwnTransaction(benchmark::State& state) {
 }
 
 void BM_SetRectOwnTransactionBaseline(benchmark::State& state) {
-  PlainModel plain;
-  PlainBlockView bv;
+  plain::Model plain;
+  plain::BlockView* bv = plain.createBlockView();
+  plain.commit();
   std::size_t n = 0;
   for (auto _ : state) {
-    geometry::Rect2D const next = rectOf(double(n & 1));
-    if (next != bv.rect) {
-      plain.rectUndo.emplace_back(&bv, bv.rect);
-      bv.rect = next;
-    }
-    if (++n % 4096 == 0) plain.rectUndo.clear();
-    benchmark::DoNotOptimize(bv.rect);
+    plain.setRect(*bv, rectOf(double(n & 1)));
+    plain.commit();
+    if (++n % 4096 == 0) plain.clearUndoHistory();
+    benchmark::DoNotOptimize(bv->rect);
   }
 }
 
@@ -221,14 +213,16 @@ void BM_UndoRedo(benchmark::State& state) {
   }
   if (!views.front() || views.front()->getPortViews()->size() != kPortsPerBlockView)
     state.SkipWithError("redo did not bring the block views back");
-  PlainModel plain;
+  plain::Model plain;
   createPlain(plain, count);
   double const baseline = baselineSecondsPerUnit(count, [&plain] {
-    undoPlainCreation(plain);
-    redoPlainCreation(plain);
-    benchmark::DoNotOptimize(plain.blockViews.data());
-    return plain.blockViews.size();
+    plain.undo();
+    plain.redo();
+    benchmark::DoNotOptimize(plain.blockViews().data());
+    return plain.blockViews().size();
   });
+  if (plain.blockViews().front()->portViews.size() != kPortsPerBlockView || !plain.blockViews().front()->alive)
+    state.SkipWithError("the baseline's redo did not bring the block views back");
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
   state.counters["ns_per_block_view"] = timer.secondsPerUnit(count, state) * 1e9;
   state.counters["baseline_ns"] = baseline * 1e9;
@@ -237,12 +231,12 @@ void BM_UndoRedo(benchmark::State& state) {
 
 void BM_UndoRedoBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
-  PlainModel plain;
+  plain::Model plain;
   createPlain(plain, count);
   for (auto _ : state) {
-    undoPlainCreation(plain);
-    redoPlainCreation(plain);
-    benchmark::DoNotOptimize(plain.blockViews.data());
+    plain.undo();
+    plain.redo();
+    benchmark::DoNotOptimize(plain.blockViews().data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }

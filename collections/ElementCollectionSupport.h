@@ -11,6 +11,7 @@
 #include <string>
 
 #include "metamodel/Messages.h"
+#include "platform/vx0/Downcast.h"
 #include "platform/vx0/ReferenceCollection.h"
 #include "platform/vx0/vx0.h"
 
@@ -19,7 +20,7 @@ namespace vx::zero::collections {
 // A T handle to the same element, or an empty one when the element is not of T's kind.
 template <class T>
 T typedHandle(ModelElementImpl* element) {
-  return T(dynamic_cast<typename T::Impl*>(element));
+  return T(downcast<typename T::Impl>(element));
 }
 template <class T>
 T typedHandle(ModelElement const& element) {

@@ -33,20 +33,26 @@ class TypedReferenceCollection : public ReferenceCollection {
   // Announces the change and drops every element, without bracket and without unlink.
   void basicClear() override {
     modifying();
+    bool const journaled = this->beginEdit();
+    CollectionEdit edit = journaled ? replaceEdit(Container()) : CollectionEdit();
     m_elements.clear();
+    if (journaled) this->noteEdit(std::move(edit));
   }
 
   // Replaces the contents by the source's (proxies as they stand) as one change, without link or
   // unlink. The source must be a collection of the same kind and T; another one is refused before
   // anything changes. Copying from itself keeps the contents.
   void basicCopyValues(ReferenceCollection const& source) override {
-    auto const* same = dynamic_cast<TypedReferenceCollection const*>(&source);
+    auto const* same = downcast<TypedReferenceCollection const>(&source);
     if (same == nullptr)
       throw FrameworkError("basicCopyValues: the source is not a collection of the same kind and class");
     Container copy(same->m_elements);
     Operation operation(*this);
     operation.modifying();
+    bool const journaled = this->beginEdit();
+    CollectionEdit edit = journaled ? replaceEdit(copy) : CollectionEdit();
     m_elements.swap(copy);
+    if (journaled) this->noteEdit(std::move(edit));
     operation.commit();
   }
 
@@ -54,6 +60,31 @@ class TypedReferenceCollection : public ReferenceCollection {
   Container const& contents() const noexcept { return m_elements; }
 
  protected:
+  static CollectionEdit::Contents untypedContents(Container const& elements) {
+    CollectionEdit::Contents out;
+    out.reserve(elements.size());
+    for (T const& element : elements) out.push_back(collections::untyped(element));
+    return out;
+  }
+  // The journal's record of a change of the whole contents to `after`, made before the change.
+  CollectionEdit replaceEdit(Container const& after) const {
+    CollectionEdit edit;
+    edit.kind = CollectionEdit::Kind::Replace;
+    edit.replaced = std::make_shared<std::pair<CollectionEdit::Contents, CollectionEdit::Contents> const>(
+        untypedContents(m_elements), untypedContents(after));
+    return edit;
+  }
+  // The journal's record of one slot's change.
+  static CollectionEdit slotEdit(CollectionEdit::Kind kind, std::size_t position, ModelElement element,
+                                 ModelElement previous = {}) noexcept {
+    CollectionEdit edit;
+    edit.kind = kind;
+    edit.position = position;
+    edit.element = std::move(element);
+    edit.previous = std::move(previous);
+    return edit;
+  }
+
   // Mutable: the const readers of a sequence store resolved proxies in place.
   mutable Container m_elements;
 };
@@ -106,7 +137,27 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
   // unlinked; one change.
   virtual void basicSet(Position slot, ModelElement const& element);
 
+  // --- slots without upkeep (undo driver) ---
+  bool supportsEditJournal() const override { return true; }
+  CollectionEdit::Contents rawContents() const override { return Base::untypedContents(this->m_elements); }
+  void rawReserve(std::size_t count) override { this->m_elements.reserve(count); }
+  void rawInsert(std::size_t position, ModelElement const& element) noexcept override {
+    this->m_elements.insert(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position),
+                            collections::typedHandle<T>(element));
+  }
+  void rawErase(std::size_t position) noexcept override {
+    this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position));
+  }
+  void rawSet(std::size_t position, ModelElement const& element) noexcept override {
+    this->m_elements[position] = collections::typedHandle<T>(element);
+  }
+  void rawAssign(CollectionEdit::Contents const& contents) noexcept override {
+    this->m_elements.clear();
+    for (ModelElement const& element : contents) this->m_elements.push_back(collections::typedHandle<T>(element));
+  }
+
   // --- reading, searching, removing ---
+  // The positional reads raise std::out_of_range for a position that names no slot.
   void resolveProxyInPlace(Position slot) const;
   T resolvedAt(Position position) const;
   T const& resolveAtIterator(Position position) const;
@@ -120,6 +171,12 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
     collections::checkIndexBelow(position, this->m_elements.size(), operation);
   }
   bool holdsProxy(Position slot) const { return this->m_elements[slot]->isProxy(); }
+  // The element of a slot known to exist, its proxy resolved in place first.
+  T const& resolvedSlot(Position slot) const {
+    if (holdsProxy(slot)) resolveSlot(slot);
+    return this->m_elements[slot];
+  }
+  void resolveSlot(Position slot) const;
   Position scanFor(ModelElementImpl const* element) const {
     auto const& slots = this->m_elements;
     for (Position i = 0; i < slots.size(); ++i)
@@ -239,7 +296,7 @@ bool ElementSequence<T>::collectionContainsCheck(T const& element) const {
 template <class T>
 void ElementSequence<T>::setAtChecked(Position position, T const& element) {
   checkPosition(position, "setAtChecked");
-  if (holdsProxy(position)) resolveProxyInPlace(position);
+  if (holdsProxy(position)) resolveSlot(position);
   if (this->m_elements[position].get() == element.get()) return;
   if (!element) reportException(vx0::messages::CannotAddNonExistentObject());
   if (m_unique && collectionContainsCheck(element)) reportException(vx0::messages::CannotAddSecondObject());
@@ -258,7 +315,9 @@ typename ElementSequence<T>::Position ElementSequence<T>::insertAtHelper(Positio
   }
   typename Base::Operation operation(*this);
   operation.modifying();
+  bool const journaled = this->beginEdit();
   this->m_elements.insert(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position), element);
+  if (journaled) this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Insert, position, collections::untyped(element)));
   this->linkElement(element.get());
   if (m_filter && !element->isProxy()) m_filter->add(element->getUuid());
   operation.commit();
@@ -272,7 +331,11 @@ void ElementSequence<T>::basicAdd(ModelElement const& element) {
   if (!typed.get()) return;
   typename Base::Operation operation(*this);
   operation.modifying();
+  bool const journaled = this->beginEdit();
   this->m_elements.push_back(std::move(typed));
+  if (journaled)
+    this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Insert, this->m_elements.size() - 1,
+                                  collections::untyped(this->m_elements.back())));
   if (m_filter) m_filter->add(element->getUuid());
   operation.commit();
 }
@@ -286,7 +349,7 @@ void ElementSequence<T>::basicSet(Position slot, ModelElement const& element) {
   this->checkCompatibleModel(incoming.get());
   typename Base::Operation operation(*this);
   operation.modifying();
-  if (holdsProxy(slot)) resolveProxyInPlace(slot);
+  if (holdsProxy(slot)) resolveSlot(slot);
   T const outgoing = this->m_elements[slot];
   // The slot's proxy stood for the new element itself: it is in place already.
   if (outgoing.get() == incoming.get()) {
@@ -316,12 +379,24 @@ void ElementSequence<T>::basicSet(Position slot, ModelElement const& element) {
   Position target = slot;
   if (target >= this->m_elements.size() || this->m_elements[target].get() != outgoing.get())
     target = scanFor(outgoing.get());
-  if (target != endPosition()) this->m_elements[target] = incoming;
+  if (target != endPosition()) {
+    bool const journaled = this->beginEdit();
+    this->m_elements[target] = incoming;
+    if (journaled)
+      this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Set, target, collections::untyped(incoming),
+                                    collections::untyped(outgoing)));
+  }
   operation.commit();
 }
 
 template <class T>
 void ElementSequence<T>::resolveProxyInPlace(Position slot) const {
+  checkPosition(slot, "resolveProxyInPlace");
+  resolveSlot(slot);
+}
+
+template <class T>
+void ElementSequence<T>::resolveSlot(Position slot) const {
   T const proxy = this->m_elements[slot];
   ModelElement const result = this->resolveProxy(collections::untyped(proxy));
   // A result of another class would put an element of the wrong kind into a typed slot.
@@ -344,15 +419,15 @@ T ElementSequence<T>::resolvedAt(Position position) const {
 
 template <class T>
 T const& ElementSequence<T>::resolveAtIterator(Position position) const {
-  if (holdsProxy(position)) resolveProxyInPlace(position);
-  return this->m_elements[position];
+  checkPosition(position, "resolveAtIterator");
+  return resolvedSlot(position);
 }
 
 template <class T>
 typename ElementSequence<T>::Position ElementSequence<T>::findResolved(Position first, Position last,
                                                                       T const& element) const {
   for (Position i = first; i < std::min(last, this->m_elements.size()); ++i)
-    if (resolveAtIterator(i).get() == element.get()) return i;
+    if (resolvedSlot(i).get() == element.get()) return i;
   return last;
 }
 
@@ -361,7 +436,7 @@ std::vector<ModelElement> ElementSequence<T>::getAllValues() const {
   std::vector<ModelElement> values;
   values.reserve(this->m_elements.size());
   for (Position i = 0; i < this->m_elements.size(); ++i) {
-    T const& held = resolveAtIterator(i);
+    T const& held = resolvedSlot(i);
     if (!held->isProxy()) values.push_back(collections::untyped(held));
   }
   return values;
@@ -389,7 +464,7 @@ void ElementSequence<T>::replaceProxy(ModelElement const& element, unsigned long
 template <class T>
 void ElementSequence<T>::resolveAll() {
   for (Position i = 0; i < this->m_elements.size(); ++i)
-    if (holdsProxy(i)) resolveProxyInPlace(i);
+    if (holdsProxy(i)) resolveSlot(i);
 }
 
 template <class T>
@@ -398,7 +473,7 @@ void ElementSequence<T>::resolveLocal() {
     if (!holdsProxy(i)) continue;
     // A proxy without id cannot be told local: it stays.
     auto const id = this->m_elements[i]->getProxyId();
-    if (id && !id->isForeign()) resolveProxyInPlace(i);
+    if (id && !id->isForeign()) resolveSlot(i);
   }
 }
 
@@ -409,7 +484,10 @@ void ElementSequence<T>::basicRemove(ModelElement const& element) {
   if (position == endPosition()) return;
   typename Base::Operation operation(*this);
   operation.modifying();
+  bool const journaled = this->beginEdit();
+  ModelElement const leaving = collections::untyped(this->m_elements[position]);
   this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position));
+  if (journaled) this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Erase, position, leaving));
   if (m_filter) m_filter->remove(held->getUuid());
   operation.commit();
 }
@@ -435,7 +513,7 @@ bool ElementSequence<T>::basicContainsProxyTo(ModelElement const& target) {
 template <class T>
 void ElementSequence<T>::unlinkRange(Position first, Position last) {
   for (Position i = first; i < std::min(last, this->m_elements.size()); ++i) {
-    T const held = resolveAtIterator(i);
+    T const held = resolvedSlot(i);
     if (!listedOutside(held.get(), first, last)) this->unlinkElement(held.get());
     if (m_filter) m_filter->remove(held->getUuid());
   }
@@ -450,8 +528,18 @@ void ElementSequence<T>::eraseRange(Position first, Position last) {
   if (this->getOppositeProperty() != nullptr || this->isComposite() || m_filter) unlinkRange(first, last);
   last = std::min(last, this->m_elements.size());
   first = std::min(first, last);
+  bool const journaled = this->beginEdit() && first != last;
+  CollectionEdit edit;
+  if (journaled && last - first == 1) {
+    edit = Base::slotEdit(CollectionEdit::Kind::Erase, first, collections::untyped(this->m_elements[first]));
+  } else if (journaled) {
+    std::vector<T> after(this->m_elements.begin(), this->m_elements.begin() + static_cast<std::ptrdiff_t>(first));
+    after.insert(after.end(), this->m_elements.begin() + static_cast<std::ptrdiff_t>(last), this->m_elements.end());
+    edit = this->replaceEdit(after);
+  }
   this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(first),
                          this->m_elements.begin() + static_cast<std::ptrdiff_t>(last));
+  if (journaled) this->noteEdit(std::move(edit));
   operation.commit();
 }
 
@@ -460,13 +548,17 @@ typename ElementSequence<T>::Position ElementSequence<T>::removeAtHelper(Positio
   checkPosition(position, "removeAtHelper");
   typename Base::Operation operation(*this);
   operation.modifying();
+  T const held = resolvedSlot(position);
   if (this->getOppositeProperty() != nullptr || this->isComposite()) {
-    ModelElementImpl* const leaving = resolveAtIterator(position).get();
-    if (!listedOutside(leaving, position, position + 1)) this->unlinkElement(leaving);
+    if (!listedOutside(held.get(), position, position + 1)) this->unlinkElement(held.get());
   }
-  if (m_filter) m_filter->remove(resolveAtIterator(position)->getUuid());
-  if (position < this->m_elements.size())
+  if (m_filter) m_filter->remove(held->getUuid());
+  if (position < this->m_elements.size()) {
+    bool const journaled = this->beginEdit();
+    ModelElement const leaving = collections::untyped(this->m_elements[position]);
     this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position));
+    if (journaled) this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Erase, position, leaving));
+  }
   operation.commit();
   return position;
 }
@@ -485,7 +577,14 @@ void ElementSequence<T>::GenericSequence::genericEnsureAt(ModelElement const& el
   if (position >= sequence.size() || index >= sequence.size()) return;
   typename Base::Operation operation(sequence);
   operation.modifying();
+  bool const journaled = sequence.beginEdit();
   std::swap(sequence.m_elements[position], sequence.m_elements[index]);
+  if (journaled) {
+    ModelElement const atPosition = collections::untyped(sequence.m_elements[position]);
+    ModelElement const atIndex = collections::untyped(sequence.m_elements[index]);
+    sequence.noteEdit(Base::slotEdit(CollectionEdit::Kind::Set, position, atPosition, atIndex));
+    sequence.noteEdit(Base::slotEdit(CollectionEdit::Kind::Set, index, atIndex, atPosition));
+  }
   operation.commit();
 }
 

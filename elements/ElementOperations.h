@@ -13,20 +13,16 @@
 
 #include <cstdint>
 #include <type_traits>
-#include <typeinfo>
 
 #include "elements/PropertyKinds.h"
 
 namespace dravik::lang::view::elements {
 
-// The storage of an element of class Impl, or null for a storage of another class. A storage made
-// by the element's own class, the usual case, is recognised by its exact type without a walk of
-// the class tree.
+// The storage of an element of class Impl, or null for a storage of another class. A storage of a
+// class seen before, the usual case, is recognised without a walk of the class tree.
 template <class Impl>
 typename Impl::Storage* ownStorage(vx::zero::ModelElementImpl::Storage& storage) noexcept {
-  using Own = typename Impl::Storage;
-  if (typeid(storage) == typeid(Own)) return static_cast<Own*>(&storage);
-  return dynamic_cast<Own*>(&storage);
+  return vx::zero::downcast<typename Impl::Storage>(&storage);
 }
 
 // A new element of class H in `model`, announced in a transaction of its own: no property set, no
@@ -165,7 +161,7 @@ void const* identityToken() noexcept {
         index, [&] { return Base::getPropertyByIndex(index); });                                            \
   }                                                                                                         \
   void Impl::Storage::revertUnchanged(vx::zero::ModelElementImpl* element) {                                \
-    if (auto const* own = dynamic_cast<Impl const*>(element))                                               \
+    if (auto const* own = vx::zero::downcast<Impl const>(element))                                          \
       ::dravik::lang::view::elements::revertUnchanged<Properties::List>(*this, *own);                       \
     Storage::Base::revertUnchanged(element);                                                                \
   }                                                                                                         \

@@ -715,13 +715,15 @@ struct ManyProperty : PropertyKind<D> {
     vx::zero::ModelElementImpl::_basicCopyValues(snapshot.get(), live);
     storage.*D::old = std::move(snapshot);
   }
-  // An absent snapshot stands for an empty collection: the live collection is emptied rather
-  // than handed a null source; an absent live collection is made first.
+  // An absent snapshot stands for an empty collection: the copy is given an empty one, never
+  // null. A collection that does not exist and is to stay empty is not made.
   template <class Self, class Storage>
   static void restore(Self& self, Storage const& storage) {
     auto const* snapshot = (storage.*D::old).get();
-    if (snapshot == nullptr || snapshot->empty()) {
-      if (auto const& field = self.*D::field) vx::zero::ModelElementImpl::_basicClear(field.get());
+    if (snapshot == nullptr) {
+      if (!(self.*D::field)) return;
+      auto const empty = makeSequence(nullptr);
+      vx::zero::ModelElementImpl::_basicCopyValues(collection(self), empty.get());
       return;
     }
     vx::zero::ModelElementImpl::_basicCopyValues(collection(self), snapshot);

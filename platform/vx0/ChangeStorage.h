@@ -133,6 +133,8 @@ class ModelElementImpl::Storage {
   unsigned long m_oldIndex = ElementImpl::NO_INDEX;
   std::uint64_t m_containerLinkIndex = NO_PROPERTY;
   std::uint64_t m_copyingIndex = NO_PROPERTY;  // the index of the copyValue running on this storage
+  // The snapshots of this storage whose contents are still derived from a live collection.
+  std::vector<ReferenceCollection*> m_derived;
 };
 
 }  // namespace vx::zero

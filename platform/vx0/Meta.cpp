@@ -291,3 +291,11 @@ Type getPrimitiveTypeFromMetaRegistry(std::u16string const& name) { return MetaR
 }  // namespace internal
 
 }  // namespace vx::zero::meta
+
+namespace vx::zero::meta {
+
+Class const& Class::metaClass() { return MetaRegistry::getInstance()->getClassClass(); }
+
+Class const& ClassImpl::getMetaClass() const { return Class::metaClass(); }
+
+}  // namespace vx::zero::meta

@@ -58,6 +58,8 @@ class Class : public CountedHandle<ClassImpl> {
   VX0_META_HANDLE_BODY(Class)
   static Class create(Model const& model, boost::uuids::uuid const& uuid, std::u16string name,
                       std::u16string qualifiedName, bool isAbstract);
+  // The class of classes, "vx.zero.meta.Class": what a meta class answers as its own class.
+  static Class const& metaClass();
 };
 
 class DataType : public CountedHandle<DataTypeImpl> {
@@ -191,6 +193,8 @@ class ClassImpl : public StructuredTypeImpl {
   // A new builder of this class for `model`, from the builder factory registered for it; null
   // when none is registered.
   std::unique_ptr<ModelElement::Builder> instantiateBuilder(Model const& model) const;
+  // Class::metaClass().
+  Class const& getMetaClass() const override;
 
  protected:
   void releaseReferences() override;

@@ -24,6 +24,8 @@ MetaRegistry::MetaRegistry() : m_model(Model::create()), m_freezer(std::make_uni
   Transaction transaction = m_model->beginTransaction(true);
   m_modelElementClass =
       Class::create(m_model, nameBasedUuid("vx0:ModelElement"), u"ModelElement", u"ModelElement", true);
+  m_modelClass = Class::create(m_model, nameBasedUuid("vx0:Model"), u"Model", u"vx.zero.Model", true);
+  m_classClass = Class::create(m_model, nameBasedUuid("vx0:meta.Class"), u"Class", u"vx.zero.meta.Class", true);
   m_booleanType = PrimitiveType::create(m_model, nameBasedUuid("vx0:Boolean"), u"Boolean", u"Boolean");
   m_realType = PrimitiveType::create(m_model, nameBasedUuid("vx0:Real"), u"Real", u"Real");
   transaction.commit(boost::none);

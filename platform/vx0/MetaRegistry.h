@@ -74,6 +74,10 @@ class MetaRegistry {
 
   // The framework's own meta objects.
   Class const& getModelElementClass() const noexcept { return m_modelElementClass; }
+  // The classes of models ("vx.zero.Model") and of meta classes ("vx.zero.meta.Class"), by which
+  // the scripting host names the framework's own objects.
+  Class const& getModelClass() const noexcept { return m_modelClass; }
+  Class const& getClassClass() const noexcept { return m_classClass; }
   Type const& getBooleanType() const noexcept { return m_booleanType; }
   Type const& getRealType() const noexcept { return m_realType; }
 
@@ -90,6 +94,8 @@ class MetaRegistry {
   Model m_model;
   std::unique_ptr<Model::Freezer> m_freezer;
   Class m_modelElementClass;
+  Class m_modelClass;
+  Class m_classClass;
   Type m_booleanType;
   Type m_realType;
   std::vector<TypeRegistration> m_registrations;

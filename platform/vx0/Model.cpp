@@ -5,6 +5,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "platform/vx0/DataSource.h"
+#include "platform/vx0/MetaRegistry.h"
 #include "platform/vx0/Errors.h"
 #include "platform/vx0/Growth.h"
 #include "platform/vx0/Value.h"
@@ -197,11 +198,16 @@ void ModelImpl::recordChange(std::unique_ptr<ChangeRecord> record) {
 Transaction ModelImpl::beginTransaction(bool internal) {
   m_open.push_back(OpenTransaction{m_pending.size(), m_storages.size(), internal, ++m_transactionsBegun});
   m_log.record(ModelEvent::Kind::Begin, {}, static_cast<long>(m_open.size()));
-  return Transaction(Model(this), m_open.size());
+  return Transaction(Model(this), m_open.size(), m_open.back().serial);
 }
 
-void ModelImpl::finishTransaction(std::size_t depth, bool commit, boost::optional<Value> const* description) {
-  if (depth == 0 || depth > m_open.size()) return;  // already ended
+void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool commit,
+                                  boost::optional<Value> const* description) {
+  if (depth == 0 || depth > m_open.size() || m_open[depth - 1].serial != serial) {
+    // Ended already: an enclosing transaction rolled it back.
+    if (commit) throw TransactionError("commit of a transaction that was rolled back with an enclosing one");
+    return;
+  }
   if (commit) {
     if (depth != m_open.size()) throw TransactionError("commit of a transaction while an inner one is open");
     bool const internal = m_open.back().internal;
@@ -225,50 +231,102 @@ void ModelImpl::finishTransaction(std::size_t depth, bool commit, boost::optiona
     m_log.record(ModelEvent::Kind::Commit, {}, static_cast<long>(depth));
     return;
   }
-  // Rollback: inner transactions still open end first.
+  // Rollback: inner transactions still open end first. A step that fails is tried again once
+  // the others are done (what it needed may be free by then); a step that fails again is
+  // reported after every other step was taken back.
   RecordingSuppressor restoring(this);
+  bool unrestored = false;
   while (m_open.size() >= depth) {
     std::size_t const ending = m_open.size();
     std::size_t const first = m_open.back().firstRecord;
     dropStorages(ending - 1);
+    std::vector<std::unique_ptr<ChangeRecord>> failed;
+    try {
+      failed.reserve(m_pending.size() - first);
+    } catch (...) {
+      // Without room to keep failed steps they can only be tried once.
+    }
     while (m_pending.size() > first) {
       std::unique_ptr<ChangeRecord> record = std::move(m_pending.back());
       m_pending.pop_back();
       try {
         record->undo();
       } catch (...) {
-        // A rollback runs on unwinding paths; an undo step that cannot complete is skipped.
+        if (failed.size() < failed.capacity())
+          failed.push_back(std::move(record));
+        else
+          unrestored = true;
+      }
+    }
+    for (auto& record : failed) {
+      try {
+        record->undo();
+      } catch (...) {
+        unrestored = true;
       }
     }
     m_open.pop_back();
     m_log.record(ModelEvent::Kind::Rollback, {}, static_cast<long>(ending));
   }
+  if (unrestored) {
+    m_log.record(ModelEvent::Kind::Note, {}, -1, "rollback could not take back every change");
+    throw TransactionError("rollback could not take back every change");
+  }
+}
+
+// Replays every record of the entry (undo: newest first). Everything a step needs beforehand is
+// taken before the first step; when a step fails, the steps done are put back, newest first, so
+// that the model is as it was before the call and the entry stays where it is.
+void ModelImpl::replay(UndoEntry& entry, bool undoing) {
+  if (m_replaying) throw TransactionError(undoing ? "undo from inside an undo or redo step"
+                                                  : "redo from inside an undo or redo step");
+  struct Replaying {
+    bool& flag;
+    explicit Replaying(bool& f) : flag(f) { flag = true; }
+    ~Replaying() { flag = false; }
+  } replaying(m_replaying);
+  RecordingSuppressor restoring(this);
+  for (auto& record : entry.records) record->beforeReplay();
+  std::size_t const count = entry.records.size();
+  auto const step = [&](std::size_t k) -> ChangeRecord& {
+    return undoing ? *entry.records[count - 1 - k] : *entry.records[k];
+  };
+  std::size_t done = 0;
+  try {
+    for (; done < count; ++done) undoing ? step(done).undo() : step(done).redo();
+  } catch (...) {
+    try {
+      step(done).revertStep(undoing, false);
+      for (std::size_t k = done; k-- > 0;) step(k).revertStep(undoing, true);
+    } catch (...) {
+      m_log.record(ModelEvent::Kind::Note, {}, -1, "a failed replay could not be put back");
+    }
+    throw;
+  }
 }
 
 void ModelImpl::undo() {
+  if (m_replaying) throw TransactionError("undo from inside an undo or redo step");
   if (isInTransaction()) throw TransactionError("undo inside a transaction");
   ensureEditable("undo");
   if (m_undo.empty()) return;
-  UndoEntry entry = std::move(m_undo.back());
+  reserveOneMore(m_redo);
+  replay(m_undo.back(), true);
+  m_redo.push_back(std::move(m_undo.back()));
   m_undo.pop_back();
-  RecordingSuppressor restoring(this);
-  for (auto& record : entry.records) record->beforeReplay();
-  for (auto it = entry.records.rbegin(); it != entry.records.rend(); ++it) (*it)->undo();
   m_log.record(ModelEvent::Kind::Undo);
-  m_redo.push_back(std::move(entry));
 }
 
 void ModelImpl::redo() {
+  if (m_replaying) throw TransactionError("redo from inside an undo or redo step");
   if (isInTransaction()) throw TransactionError("redo inside a transaction");
   ensureEditable("redo");
   if (m_redo.empty()) return;
-  UndoEntry entry = std::move(m_redo.back());
+  reserveOneMore(m_undo);
+  replay(m_redo.back(), false);
+  m_undo.push_back(std::move(m_redo.back()));
   m_redo.pop_back();
-  RecordingSuppressor restoring(this);
-  for (auto& record : entry.records) record->beforeReplay();
-  for (auto& record : entry.records) record->redo();
   m_log.record(ModelEvent::Kind::Redo);
-  m_undo.push_back(std::move(entry));
 }
 
 void ModelImpl::clearUndoHistory() {
@@ -295,16 +353,18 @@ ModelElementImpl* ModelImpl::findByQualifiedName(std::u16string const& name) con
 
 // --- Transaction -----------------------------------------------------------------------------
 
-Transaction::Transaction(Model model, std::size_t depth) noexcept : m_model(std::move(model)), m_depth(depth) {}
+Transaction::Transaction(Model model, std::size_t depth, std::uint64_t serial) noexcept
+    : m_model(std::move(model)), m_depth(depth), m_serial(serial) {}
 
 Transaction::Transaction(Transaction&& other) noexcept
-    : m_model(std::move(other.m_model)), m_depth(std::exchange(other.m_depth, 0)) {}
+    : m_model(std::move(other.m_model)), m_depth(std::exchange(other.m_depth, 0)), m_serial(other.m_serial) {}
 
 Transaction& Transaction::operator=(Transaction&& other) noexcept {
   if (this != &other) {
     end(false, nullptr);
     m_model = std::move(other.m_model);
     m_depth = std::exchange(other.m_depth, 0);
+    m_serial = other.m_serial;
   }
   return *this;
 }
@@ -318,14 +378,19 @@ void Transaction::commit(boost::optional<Value> const& description) {
 
 void Transaction::commit() { commit(boost::none); }
 
-void Transaction::end(bool commit, boost::optional<Value> const* description) {
+void Transaction::rollback() { end(false, nullptr, true); }
+
+void Transaction::end(bool commit, boost::optional<Value> const* description, bool raising) {
   if (!isOpen() || !m_model) return;
   if (commit) {
-    m_model->finishTransaction(m_depth, true, description);
+    m_model->finishTransaction(m_depth, m_serial, true, description);
   } else {
+    CountedHandle<ModelImpl> const model = std::move(m_model);
+    std::size_t const depth = std::exchange(m_depth, 0);
     try {
-      m_model->finishTransaction(m_depth, false, nullptr);
+      model->finishTransaction(depth, m_serial, false, nullptr);
     } catch (...) {
+      if (raising) throw;
     }
   }
   m_depth = 0;
@@ -363,5 +428,11 @@ Model::Freezer::~Freezer() {
 Model::Thawer Model::Freezer::thaw() { return Thawer(m_model); }
 
 bool Model::Freezer::isFrozen() const noexcept { return m_model && m_model->isFrozen(); }
+
+}  // namespace vx::zero
+
+namespace vx::zero {
+
+meta::Class const& Model::metaClass() { return meta::MetaRegistry::getInstance()->getModelClass(); }
 
 }  // namespace vx::zero

@@ -35,6 +35,8 @@ class Model : public CountedHandle<ModelImpl> {
 
   // A new, empty, editable model.
   static Model create();
+  // The framework's class of models, "vx.zero.Model".
+  static meta::Class const& metaClass();
 };
 
 // One undoable change. Undo restores the state before the change, redo applies it again.
@@ -46,6 +48,16 @@ class ChangeRecord {
   virtual void beforeReplay() {}
   virtual void undo() = 0;
   virtual void redo() = 0;
+  // Puts back the state from before this record's step of an undo (`undoing`) or redo, when a
+  // later step failed (`finished`) or this step itself failed. By default a finished step is
+  // replayed the other way and a failed one is taken to have changed nothing.
+  virtual void revertStep(bool undoing, bool finished) {
+    if (!finished) return;
+    if (undoing)
+      redo();
+    else
+      undo();
+  }
 };
 
 // A change record that runs the given functions.
@@ -67,16 +79,20 @@ class Transaction {
   // description of the change; it is kept with the undo entry.
   void commit(boost::optional<Value> const& description);
   void commit();  // without description
+  // Rolls back now, as ending without commit does, and raises TransactionError when a change
+  // could not be taken back (the destructor can only note that in the model's event log).
+  void rollback();
   bool isOpen() const noexcept { return m_depth != 0; }
   std::size_t depth() const noexcept { return m_depth; }
 
  private:
   friend class ModelImpl;
-  Transaction(Model model, std::size_t depth) noexcept;
-  void end(bool commit, boost::optional<Value> const* description);
+  Transaction(Model model, std::size_t depth, std::uint64_t serial) noexcept;
+  void end(bool commit, boost::optional<Value> const* description, bool raising = false);
 
   CountedHandle<ModelImpl> m_model;
   std::size_t m_depth = 0;  // 0: not open (moved from, committed or default)
+  std::uint64_t m_serial = 0;  // which transaction of the model this is
 };
 
 class ModelImpl : public RefCounted {
@@ -181,6 +197,14 @@ class ModelImpl : public RefCounted {
   // the element (which keeps the old link). False when the element keeps no storage (it then
   // records its changes itself).
   bool noteContainerChange(ModelElementImpl& element);
+  // Called by ModelElementImpl::_basicCopyValues. An old-value copy of an ordered collection made
+  // for an undo storage becomes a snapshot derived from the live collection's edits; a live
+  // collection given such a snapshot replays the edits. True when the copy was handled so.
+  static bool copyCollection(ReferenceCollection* target, ReferenceCollection const* source);
+  // Called when a collection goes away: nothing keeps pointing at it.
+  static void forgetCollection(ReferenceCollection& collection) noexcept;
+  // Fills in the contents of every snapshot of `storage` that is still derived.
+  static void settleSnapshots(ModelElementImpl::Storage& storage);
 
   // --- proxies (Proxies.cpp) --------------------------------------------------------------
   // A proxy is a live element of a concrete class that stands for an element not loaded here,
@@ -230,9 +254,16 @@ class ModelImpl : public RefCounted {
   void foldStorages(std::size_t level);
   void dropStorages(std::size_t level) noexcept;
   void closeStorages();
+  static void deriveSnapshot(ReferenceCollection& snapshot, ReferenceCollection& live,
+                             ModelElementImpl::Storage& holder, bool preparingReplay);
+  static void settleSnapshot(ReferenceCollection& snapshot);
+  static void keepDerivedSnapshots(ModelElementImpl::Storage& storage);
   static void attach(ModelElementImpl& element);
   static void detach(ModelElementImpl& element);
-  void finishTransaction(std::size_t depth, bool commit, boost::optional<Value> const* description);
+  void finishTransaction(std::size_t depth, std::uint64_t serial, bool commit,
+                         boost::optional<Value> const* description);
+  struct UndoEntry;
+  void replay(UndoEntry& entry, bool undoing);
 
   // Every element the model ever accepted, in creation order. The model holds this reference
   // until it is torn down, so a destroyed or rolled-back element stays allocated.
@@ -263,6 +294,10 @@ class ModelImpl : public RefCounted {
   std::unique_ptr<ProxyTable, ProxyTableDeleter> m_proxies;
   std::shared_ptr<DataSource> m_dataSource;
   int m_suppressRecording = 0;
+  // The storage that an old-value copy is filling, and whether that copy prepares an undo or redo.
+  ModelElementImpl::Storage* m_copyingInto = nullptr;
+  bool m_preparingReplay = false;
+  bool m_replaying = false;  // while an undo or redo runs its steps
 };
 
 // Keeps a model editable while alive. Move-only; thaws nest; the last one destroyed freezes the

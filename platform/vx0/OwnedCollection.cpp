@@ -63,6 +63,8 @@ void AbstractOwnedCollection::modifying() {
 
 AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection) : m_collection(collection) {
   ModelImpl* model = m_collection.getModelImpl();
+  if (model && !model->isInTransaction() && !model->isRecordingSuppressed())
+    m_transaction = model->beginTransaction(false);
   if (model && model->getEventLog().bracketsEnabled())
     model->getEventLog().record(ModelEvent::Kind::CollectionBegin, m_collection.m_owner->getUuid(), -1,
                                 collectionLabel(m_collection));
@@ -91,6 +93,7 @@ void AbstractOwnedCollection::Operation::commit() {
     if (model && model->getEventLog().bracketsEnabled())
       model->getEventLog().record(ModelEvent::Kind::CollectionCommit, m_collection.m_owner->getUuid(), -1,
                                   collectionLabel(m_collection));
+    if (m_transaction.isOpen()) m_transaction.commit();  // changes of nested brackets and upkeep
     return;
   }
   --m_collection.m_openOperations;
@@ -102,6 +105,7 @@ void AbstractOwnedCollection::Operation::commit() {
   if (model->getEventLog().enabled())
     model->getEventLog().record(ModelEvent::Kind::CollectionCommit, m_collection.m_owner->getUuid(), -1,
                                 collectionLabel(m_collection));
+  if (m_transaction.isOpen()) m_transaction.commit();
 }
 
 AbstractOwnedCollection::Operation::~Operation() {

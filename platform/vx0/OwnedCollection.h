@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/vx0/Meta.h"
+#include "platform/vx0/Model.h"
 #include "platform/vx0/ModelElement.h"
 
 namespace vx::zero {
@@ -22,7 +23,8 @@ class AbstractOwnedCollection {
 
   // Brackets one change of a collection: modifying() announces it (and saves the contents),
   // commit() records it as one undoable change. Ended after modifying() without commit, the
-  // saved contents are restored.
+  // saved contents are restored. Outside any transaction of the owner's model the bracket is a
+  // transaction of its own, as a setter is, so that the change is undone and redone in its place.
   class Operation {
    public:
     explicit Operation(AbstractOwnedCollection& collection);
@@ -35,6 +37,7 @@ class AbstractOwnedCollection {
 
    private:
     AbstractOwnedCollection& m_collection;
+    Transaction m_transaction;
     std::unique_ptr<State> m_before;
     bool m_modifying = false;
     bool m_done = false;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <boost/uuid/uuid.hpp>
 
@@ -77,6 +78,24 @@ class SaturatedBloomFilter {
   std::vector<std::uint8_t> m_counters;
 };
 
+// One change of an ordered collection's slots, as the undo driver keeps it: enough to take the
+// change back (an old-value snapshot is then the live contents with the newer edits taken back)
+// and to make it again (redo).
+struct CollectionEdit {
+  enum class Kind : std::uint8_t {
+    Insert,   // `element` entered at `position`
+    Erase,    // `element` left `position`
+    Set,      // the slot at `position` went from `previous` to `element`
+    Replace,  // the whole contents went from `replaced->first` to `replaced->second`
+  };
+  using Contents = std::vector<ModelElement>;
+  Kind kind = Kind::Insert;
+  std::size_t position = 0;
+  ModelElement element;
+  ModelElement previous;
+  std::shared_ptr<std::pair<Contents, Contents> const> replaced;
+};
+
 class ReferenceCollection : public AbstractOwnedCollection {
  public:
   // `owner` may be null (a detached collection: undo snapshots); `property` gets a reference;
@@ -122,7 +141,30 @@ class ReferenceCollection : public AbstractOwnedCollection {
 
   meta::PropertyImpl* getOppositeProperty() const noexcept { return m_opposite; }
 
+  // --- slots without upkeep, for the undo driver (ordered collections only) ---
+  // A collection that keeps its slots in order answers true and implements the raw operations:
+  // its undo snapshots are then derived from its edits instead of copied whole.
+  virtual bool supportsEditJournal() const { return false; }
+  virtual CollectionEdit::Contents rawContents() const { return getAllValuesAndProxies(); }
+  // Room for `count` slots; the raw operations below then allocate nothing.
+  virtual void rawReserve(std::size_t count) { (void)count; }
+  virtual void rawInsert(std::size_t position, ModelElement const& element) noexcept { (void)position, (void)element; }
+  virtual void rawErase(std::size_t position) noexcept { (void)position; }
+  virtual void rawSet(std::size_t position, ModelElement const& element) noexcept { (void)position, (void)element; }
+  virtual void rawAssign(CollectionEdit::Contents const& contents) noexcept { (void)contents; }
+
+  // The undo driver's bookkeeping of this collection (UndoDriver.cpp): the edits journaled while a
+  // derived snapshot depends on them, or, for a snapshot, where its contents come from.
+  class UndoLink;
+  UndoLink* getUndoLink() const noexcept { return m_undoLink.get(); }
+
  protected:
+  // Around each change of the slots: beginEdit() after the change was announced and before the
+  // slots change (it makes room, so that noting the edit cannot fail), true when the edit must
+  // be noted; noteEdit() right after the change.
+  bool beginEdit();
+  void noteEdit(CollectionEdit&& edit) noexcept;
+
   // Installs the generic interface (once, from the concrete class's constructor).
   void setGenericInterface(std::unique_ptr<GenericCollectionInterface> genericInterface) noexcept;
 
@@ -138,8 +180,10 @@ class ReferenceCollection : public AbstractOwnedCollection {
   bool hasUpkeep() const noexcept { return getOwner() != nullptr && (m_opposite != nullptr || isComposite()); }
 
  private:
+  friend class ModelImpl;
   meta::PropertyImpl* m_opposite;
   GenericCollectionInterface* m_genericInterface = nullptr;
+  std::unique_ptr<UndoLink> m_undoLink;
 };
 
 // --- loading of lazy collections (inline: it calls the collection's virtual operations, which

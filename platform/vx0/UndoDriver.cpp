@@ -7,10 +7,12 @@
 // value into the storage of every open transaction that has not copied that property yet. When an
 // inner transaction commits, its storages are dropped: the enclosing transaction's storages hold
 // the same or older values of every property concerned.
+#include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "platform/vx0/Growth.h"
 #include "platform/vx0/ChangeStorage.h"
+#include "platform/vx0/CollectionUndoLink.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/Strings.h"
 
@@ -110,6 +112,228 @@ void ModelElementImpl::copyStateFromStorage(Storage& storage) {
   m_containmentIndex = storage.m_oldIndex;
 }
 
+// --- snapshots derived from a collection's edits ----------------------------------------------
+
+namespace {
+
+using Link = ReferenceCollection::UndoLink;
+using Contents = CollectionEdit::Contents;
+
+template <class V>
+void dropValue(std::vector<V>& values, V value) noexcept {
+  auto it = std::find(values.begin(), values.end(), value);
+  if (it == values.end()) return;
+  *it = values.back();
+  values.pop_back();
+}
+
+// The slots of a plain vector, for filling in a snapshot's contents.
+struct VectorSlots {
+  Contents& slots;
+  std::size_t size() const noexcept { return slots.size(); }
+  void reserve(std::size_t count) { slots.reserve(count); }
+  void insert(std::size_t position, ModelElement const& element) {
+    slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(position), element);
+  }
+  void erase(std::size_t position) { slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(position)); }
+  void set(std::size_t position, ModelElement const& element) { slots[position] = element; }
+  void assign(Contents const& contents) { slots = contents; }
+};
+
+// The slots of a live collection, changed without upkeep and without journal.
+struct CollectionSlots {
+  ReferenceCollection& collection;
+  std::size_t size() const { return collection.size(); }
+  void reserve(std::size_t count) { collection.rawReserve(count); }
+  void insert(std::size_t position, ModelElement const& element) noexcept { collection.rawInsert(position, element); }
+  void erase(std::size_t position) noexcept { collection.rawErase(position); }
+  void set(std::size_t position, ModelElement const& element) noexcept { collection.rawSet(position, element); }
+  void assign(Contents const& contents) noexcept { collection.rawAssign(contents); }
+};
+
+// Makes edits[begin, end) again (forward) or takes them back, newest first. Room for the largest
+// size on the way is made first, so that nothing changes when that fails and nothing allocates
+// afterwards.
+template <class Slots>
+void replayEdits(Slots slots, CollectionEditLog const& edits, std::size_t begin, std::size_t end, bool forward) {
+  using Kind = CollectionEdit::Kind;
+  auto const step = [&](CollectionEdit const& edit, auto&& apply) {
+    switch (edit.kind) {
+      case Kind::Insert: forward ? apply.insert(edit.position, edit.element) : apply.erase(edit.position); break;
+      case Kind::Erase: forward ? apply.erase(edit.position) : apply.insert(edit.position, edit.element); break;
+      case Kind::Set: apply.set(edit.position, forward ? edit.element : edit.previous); break;
+      case Kind::Replace: apply.assign(forward ? edit.replaced->second : edit.replaced->first); break;
+    }
+  };
+  struct Sizes {
+    std::size_t size, largest;
+    void insert(std::size_t, ModelElement const&) { largest = std::max(largest, ++size); }
+    void erase(std::size_t) { --size; }
+    void set(std::size_t, ModelElement const&) {}
+    void assign(Contents const& contents) { largest = std::max(largest, size = contents.size()); }
+  } sizes{slots.size(), slots.size()};
+  auto const walk = [&](auto&& apply) {
+    if (forward)
+      for (std::size_t i = begin; i < end; ++i) step(edits[i], apply);
+    else
+      for (std::size_t i = end; i-- > begin;) step(edits[i], apply);
+  };
+  walk(sizes);
+  slots.reserve(sizes.largest);
+  walk(slots);
+}
+
+}  // namespace
+
+void ModelImpl::forgetCollection(ReferenceCollection& collection) noexcept {
+  Link* link = collection.m_undoLink.get();
+  if (link == nullptr) return;
+  // As a snapshot: the live collection and the storage stop listing it.
+  if (link->live != nullptr) {
+    if (Link* liveLink = link->live->m_undoLink.get()) {
+      if (link->state == Link::State::Bound) {
+        dropValue(liveLink->bound, &collection);
+        if (liveLink->bound.empty()) liveLink->journal.reset();
+      } else if (link->state == Link::State::Pending) {
+        dropValue(liveLink->pending, &collection);
+      }
+    }
+  }
+  if (link->holder != nullptr) dropValue(link->holder->m_derived, &collection);
+  link->state = Link::State::None;
+  link->live = nullptr;
+  link->holder = nullptr;
+  // As a live collection: the snapshots that depend on it keep what they hold.
+  for (auto* list : {&link->bound, &link->pending})
+    for (ReferenceCollection* snapshot : *list)
+      if (Link* dependent = snapshot->m_undoLink.get()) {
+        dependent->state = Link::State::None;
+        dependent->live = nullptr;
+      }
+  link->bound.clear();
+  link->pending.clear();
+  link->journal.reset();
+}
+
+// A snapshot of `live` for the storage being filled, derived from the live collection's edits.
+void ModelImpl::deriveSnapshot(ReferenceCollection& snapshot, ReferenceCollection& live,
+                               ModelElementImpl::Storage& holder, bool preparingReplay) {
+  std::unique_ptr<Link>& liveSlot = live.m_undoLink;
+  auto link = std::make_unique<Link>();
+  if (!liveSlot) liveSlot = std::make_unique<Link>();
+  Link& liveLink = *liveSlot;
+  reserveOneMore(holder.m_derived);
+  link->live = &live;
+  link->liveOwner = ModelElement(live.getOwner());
+  link->size = live.size();
+  link->holder = &holder;
+  if (preparingReplay) {
+    reserveOneMore(liveLink.pending);
+    link->state = Link::State::Pending;
+    liveLink.pending.push_back(&snapshot);
+  } else {
+    reserveOneMore(liveLink.bound);
+    if (!liveLink.journal) liveLink.journal = std::make_shared<CollectionEditLog>();
+    link->state = Link::State::Bound;
+    link->edits = liveLink.journal;
+    link->begin = liveLink.journal->size();
+    liveLink.bound.push_back(&snapshot);
+  }
+  holder.m_derived.push_back(&snapshot);
+  snapshot.m_undoLink = std::move(link);
+}
+
+// Fills in the snapshot's contents from the live collection and ends its dependence.
+void ModelImpl::settleSnapshot(ReferenceCollection& snapshot) {
+  Link& link = *snapshot.getUndoLink();
+  if (link.live != nullptr && link.state != Link::State::None) {
+    ReferenceCollection& live = *link.live;
+    Contents contents = live.rawContents();
+    if (link.state == Link::State::Bound) {
+      replayEdits(VectorSlots{contents}, *link.edits, link.begin, link.edits->size(), false);
+    } else if (link.state == Link::State::Derived) {
+      // Valid while the live collection holds what it held after the edits (or before them, for
+      // a forward one), apart from the edits of a transaction still open.
+      if (Link const* liveLink = live.getUndoLink(); liveLink && liveLink->journal)
+        replayEdits(VectorSlots{contents}, *liveLink->journal, 0, liveLink->journal->size(), false);
+      replayEdits(VectorSlots{contents}, *link.edits, link.begin, link.end, link.forward);
+    }
+    snapshot.rawReserve(contents.size());
+    snapshot.rawAssign(contents);
+  }
+  forgetCollection(snapshot);
+}
+
+void ModelImpl::settleSnapshots(ModelElementImpl::Storage& storage) {
+  while (!storage.m_derived.empty()) settleSnapshot(*storage.m_derived.back());
+}
+
+bool ModelImpl::copyCollection(ReferenceCollection* target, ReferenceCollection const* source) {
+  if (target == nullptr) return false;
+  // An old-value copy for an undo storage: derived instead of copied.
+  if (source != nullptr && target->getOwner() == nullptr && source->getOwner() != nullptr && !target->m_undoLink &&
+      source->supportsEditJournal()) {
+    ModelImpl* model = source->getOwner()->getModelImpl();
+    if (model == nullptr || model->m_copyingInto == nullptr) return false;
+    auto& live = const_cast<ReferenceCollection&>(*source);
+    deriveSnapshot(*target, live, *model->m_copyingInto, model->m_preparingReplay);
+    return true;
+  }
+  if (target->getOwner() == nullptr || !target->supportsEditJournal()) return false;
+  Link* liveLink = target->m_undoLink.get();
+  Link const* from = source != nullptr ? source->m_undoLink.get() : nullptr;
+  bool const derived = from != nullptr && from->live == target &&
+                       (from->state == Link::State::Bound || from->state == Link::State::Derived);
+  if (!derived) {
+    // The contents are about to be replaced: snapshots of them as they stand take them now.
+    if (liveLink != nullptr)
+      while (!liveLink->pending.empty()) settleSnapshot(*liveLink->pending.back());
+    return false;
+  }
+  std::size_t const sizeBefore = target->size();
+  if (from->state == Link::State::Bound) {
+    // Rollback: the edits since the snapshot are taken back and leave the journal.
+    CollectionEditLog& journal = *from->edits;
+    replayEdits(CollectionSlots{*target}, journal, from->begin, journal.size(), false);
+    journal.erase(journal.begin() + static_cast<std::ptrdiff_t>(from->begin), journal.end());
+    return true;
+  }
+  replayEdits(CollectionSlots{*target}, *from->edits, from->begin, from->end, from->forward);
+  // The snapshots taken for the way back are the same edits, the other way round.
+  if (liveLink != nullptr) {
+    for (ReferenceCollection* counterpart : liveLink->pending) {
+      Link& link = *counterpart->m_undoLink;
+      link.state = Link::State::Derived;
+      link.edits = from->edits;
+      link.begin = from->begin;
+      link.end = from->end;
+      link.forward = !from->forward;
+      link.size = sizeBefore;
+    }
+    liveLink->pending.clear();
+  }
+  return true;
+}
+
+// At the outermost commit: a bound snapshot keeps its range of the journal. One that may have to
+// be compared element by element (one element before and after) is filled in instead.
+void ModelImpl::keepDerivedSnapshots(ModelElementImpl::Storage& storage) {
+  for (std::size_t i = storage.m_derived.size(); i-- > 0;) {
+    ReferenceCollection& snapshot = *storage.m_derived[i];
+    Link& link = *snapshot.getUndoLink();
+    if (link.state != Link::State::Bound) continue;
+    if (link.size == 1 && link.live->size() == 1) {
+      settleSnapshot(snapshot);
+      continue;
+    }
+    Link& liveLink = *link.live->getUndoLink();
+    link.state = Link::State::Derived;
+    link.end = link.edits->size();
+    dropValue(liveLink.bound, &snapshot);
+    if (liveLink.bound.empty()) liveLink.journal.reset();
+  }
+}
+
 // --- the record a transaction keeps per element -----------------------------------------------
 //
 // A storage made at a notice while deeper transactions were open serves those transactions too:
@@ -159,25 +383,46 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     now->getChanges().releaseModelReference();
     now->keepContainerOf(*m_element);
     now->m_containerLinkIndex = m_storage->m_containerLinkIndex;
-    m_storage->getChanges().forEachChanged([&](std::uint64_t index) {
-      copyInto(*now, index);
-      now->setChanged(index);
-    });
+    ModelImpl* model = m_element->getModelImpl();
+    bool const preparing = model != nullptr && std::exchange(model->m_preparingReplay, true);
+    try {
+      m_storage->getChanges().forEachChanged([&](std::uint64_t index) {
+        copyInto(*now, index);
+        now->setChanged(index);
+      });
+    } catch (...) {
+      if (model != nullptr) model->m_preparingReplay = preparing;
+      throw;
+    }
+    if (model != nullptr) model->m_preparingReplay = preparing;
     m_counterpart = std::move(now);
   }
   void undo() override { apply(); }
   void redo() override { apply(); }
+  // Puts back the state before this record's step: a finished step is replayed the other way (its
+  // storages swapped already); an unfinished one is restored from the state taken beforehand.
+  void revertStep(bool, bool finished) override {
+    if (finished) {
+      apply();
+    } else if (m_counterpart) {
+      m_element->copyStateFromStorage(*m_counterpart);
+    }
+  }
 
  private:
   void copyInto(ModelElementImpl::Storage& target, std::uint64_t index) {
+    ModelImpl* model = m_element->getModelImpl();
+    ModelElementImpl::Storage* const outer = model != nullptr ? std::exchange(model->m_copyingInto, &target) : nullptr;
     target.m_copyingIndex = index;
     try {
       m_element->copyValue(target, index);
     } catch (...) {
       target.m_copyingIndex = ModelElementImpl::Storage::NO_PROPERTY;
+      if (model != nullptr) model->m_copyingInto = outer;
       throw;
     }
     target.m_copyingIndex = ModelElementImpl::Storage::NO_PROPERTY;
+    if (model != nullptr) model->m_copyingInto = outer;
   }
   // Restores the kept state; the state taken by beforeReplay becomes the kept one. The storage
   // just restored stays allocated until the next replay frees it right before making its
@@ -185,7 +430,19 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // then walks the memory it walked before instead of the heap's scattered free chunks.
   void apply() {
     m_element->copyStateFromStorage(storage());
-    if (m_counterpart) std::swap(m_storage, m_counterpart);
+    // A snapshot of the way back whose collection the restore did not touch holds its contents
+    // as they stand.
+    if (m_counterpart) {
+      settlePending(*m_counterpart);
+      std::swap(m_storage, m_counterpart);
+    }
+  }
+  static void settlePending(ModelElementImpl::Storage& storage) {
+    for (std::size_t i = storage.m_derived.size(); i-- > 0;) {
+      ReferenceCollection& snapshot = *storage.m_derived[i];
+      // Settling drops the entry and moves the last one, already seen, into its place.
+      if (snapshot.getUndoLink()->state == ReferenceCollection::UndoLink::State::Pending) settleSnapshot(snapshot);
+    }
   }
 
   ModelElement m_element;
@@ -320,6 +577,7 @@ void ModelImpl::closeStorages() {
   RecordingSuppressor judging(this);
   for (StorageRecord* storageRecord : m_storages) {
     try {
+      keepDerivedSnapshots(storageRecord->storage());
       storageRecord->storage().revertUnchanged(&storageRecord->element());
     } catch (...) {
       // A property that cannot be compared counts as changed.
@@ -332,15 +590,19 @@ void ModelImpl::closeStorages() {
 ModelElementImpl::Storage* ModelImpl::getTransactionStorage(ModelElementImpl const& element) const {
   if (m_open.empty()) return nullptr;
   StorageRecord const* record = findStorage(m_open.size() - 1, element);
-  return record == nullptr ? nullptr : &record->storage();
+  if (record == nullptr) return nullptr;
+  settleSnapshots(record->storage());  // a reader sees every old value filled in
+  return &record->storage();
 }
 
 std::vector<ModelImpl::ElementChange> ModelImpl::getLastUndoableChanges() const {
   std::vector<ElementChange> out;
   if (m_undo.empty()) return out;
   for (auto const& record : m_undo.back().records)
-    if (auto* storageRecord = dynamic_cast<StorageRecord*>(record.get()))
+    if (auto* storageRecord = dynamic_cast<StorageRecord*>(record.get())) {
+      settleSnapshots(storageRecord->storage());
       out.push_back(ElementChange{ModelElement(&storageRecord->element()), &storageRecord->storage()});
+    }
   return out;
 }
 

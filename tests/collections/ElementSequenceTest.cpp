@@ -450,6 +450,21 @@ TEST_F(SequenceTest, GenericIndexesAreChecked) {
   EXPECT_EQ(generic.genericAt(0).get(), p1.get());
 }
 
+// The sequence's own positional reads check the position as the generic ones do.
+TEST_F(SequenceTest, PositionalReadsPastTheEndRaise) {
+  Port p1 = world.port("p1");
+  ports->collectionAddElement(p1);
+  for (std::size_t const end : {ports->size(), ports->size() + 7}) {
+    SCOPED_TRACE(end);
+    EXPECT_THROW(ports->resolvedAt(end), std::out_of_range);
+    EXPECT_THROW(ports->resolveAtIterator(end), std::out_of_range);
+    EXPECT_THROW(ports->resolveProxyInPlace(end), std::out_of_range);
+    EXPECT_THROW(ports->removeAtHelper(end), std::out_of_range);
+  }
+  EXPECT_THROW(links->resolvedAt(0), std::out_of_range) << "an empty sequence has no position 0";
+  EXPECT_EQ(ports->resolvedAt(0).get(), p1.get());
+}
+
 TEST_F(SequenceTest, GenericEnsureAtInsertsThenSwaps) {
   Junction a = world.junction("a"), e = world.junction("e"), c = world.junction("c");
   auto* unique = b->own<ConnectibleSequence>(b.get(), true, world.meta.blockLinks.get(), nullptr);

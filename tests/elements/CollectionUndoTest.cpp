@@ -1,0 +1,268 @@
+// Undo of collection changes: many children added to one container in one transaction by either
+// road, nested brackets rolled back on the way, every kind of slot edit taken back and made
+// again; failing undo and redo steps; stale commits; collection changes outside a transaction.
+#include "ElementTestSupport.h"
+
+namespace elements_test {
+namespace {
+
+using Ports = std::vector<view::PortView>;
+
+class CollectionUndo : public ElementFixture {
+ public:
+  view::BlockView bv = blockView("bv");
+  view::BlockViewImpl::PortViewSequence* ports() { return bv->getPortViewsMutable(); }
+  Ports contents() { return ports()->contents(); }
+  Ports oldPorts(ModelElementImpl::Storage const* storage) const {
+    Value const old = storage->getOldValue(pkg.property_BlockView_PortViews, Tag::PUBLIC_ACCESS);
+    return static_cast<view::BlockViewImpl::PortViewSequence const*>(old.payload)->contents();
+  }
+  ModelElementImpl::Storage const* lastStorageOf(ModelElementImpl const* element) const {
+    for (auto const& change : model->getLastUndoableChanges())
+      if (change.element.get() == element) return change.storage;
+    return nullptr;
+  }
+  // Every port view lists bv as its container exactly when bv lists it.
+  void expectLinksAgree(Ports const& all) {
+    Ports const listed = contents();
+    for (view::PortView const& pv : all) {
+      bool const inList = std::find(listed.begin(), listed.end(), pv) != listed.end();
+      EXPECT_EQ(pv->getBlockView() == bv, inList) << nameOf(pv->getUuid());
+    }
+  }
+  Ports committedPorts(int count) {
+    Ports made;
+    Transaction transaction = model->beginTransaction(false);
+    for (int i = 0; i < count; ++i) {
+      made.push_back(portView("p" + std::to_string(i)));
+      made.back()->setBlockView(bv);
+    }
+    transaction.commit();
+    return made;
+  }
+};
+
+// Both roads into a container: the child's container setter (its own nested bracket) and the
+// collection's add; a nested bracket rolled back and one committed on the way.
+TEST_F(CollectionUndo, ManyChildrenInOneTransactionAreUndoneAndRedoneExactly) {
+  for (bool throughSetter : {true, false}) {
+    SCOPED_TRACE(throughSetter ? "container setter" : "collection add");
+    model = Model::create();
+    bv = blockView("bv");
+    Ports const before = committedPorts(2);
+    auto const add = [&](view::PortView const& pv) {
+      if (throughSetter)
+        pv->setBlockView(bv);
+      else
+        ports()->collectionAddElement(pv);
+    };
+    Ports all = before;
+    Ports expected = before;
+    {
+      Transaction transaction = model->beginTransaction(false);
+      for (int i = 0; i < 40; ++i) {
+        all.push_back(portView("n" + std::to_string(i)));
+        add(all.back());
+        expected.push_back(all.back());
+        if (i == 10) {
+          Transaction nested = model->beginTransaction(false);
+          all.push_back(portView("gone"));
+          add(all.back());
+          ports()->removeAtHelper(0);
+          ports()->insertAtHelper(1, all.back());
+          EXPECT_EQ(oldPorts(model->getTransactionStorage(*bv)), expected) << "the nested bracket's old value";
+        }  // rolled back
+        if (i == 20) {
+          Transaction nested = model->beginTransaction(false);
+          ports()->removeAtHelper(2);
+          ports()->insertAtHelper(0, expected[2]);
+          std::rotate(expected.begin(), expected.begin() + 2, expected.begin() + 3);
+          nested.commit();
+        }
+        ASSERT_EQ(contents(), expected) << "after " << i;
+      }
+      EXPECT_EQ(oldPorts(model->getTransactionStorage(*bv)), before) << "the transaction's old value";
+      transaction.commit();
+    }
+    EXPECT_EQ(oldPorts(lastStorageOf(bv.get())), before) << "the undo entry's old value";
+    Ports const after = contents();
+    for (int round = 0; round < 2; ++round) {
+      model->undo();
+      EXPECT_EQ(contents(), before);
+      expectLinksAgree(all);
+      model->redo();
+      EXPECT_EQ(contents(), after);
+      expectLinksAgree(all);
+    }
+    EXPECT_EQ(oldPorts(lastStorageOf(bv.get())), before) << "the old value after undo and redo";
+  }
+}
+
+// Each kind of change of the slots, taken back by rollback and by undo, and made again by redo.
+TEST_F(CollectionUndo, EveryKindOfSlotChangeIsTakenBackAndMadeAgain) {
+  struct Row {
+    char const* what;
+    std::function<void(CollectionUndo&, Ports const&)> change;
+  };
+  Row const rows[] = {
+      {"insert", [](CollectionUndo& t, Ports const& p) { t.ports()->insertAtHelper(1, p[3]); }},
+      {"remove", [](CollectionUndo& t, Ports const&) { t.ports()->removeAtHelper(1); }},
+      {"replace", [](CollectionUndo& t, Ports const& p) { t.ports()->setAtChecked(0, p[3]); }},
+      {"erase a range", [](CollectionUndo& t, Ports const&) { t.ports()->eraseRange(0, 2); }},
+      {"clear without upkeep", [](CollectionUndo& t, Ports const&) { t.ports()->basicClear(); }},
+      {"move to an index", [](CollectionUndo& t, Ports const& p) {
+         t.ports()->getGenericInterface()->genericEnsureAt(ModelElement(p[2].get()), 0);
+       }},
+      {"several", [](CollectionUndo& t, Ports const& p) {
+         t.ports()->removeAtHelper(0);
+         t.ports()->collectionAddElement(p[3]);
+         t.ports()->setAtChecked(0, p[0]);
+         t.ports()->eraseRange(1, 3);
+       }},
+  };
+  for (Row const& row : rows) {
+    SCOPED_TRACE(row.what);
+    model = Model::create();
+    bv = blockView("bv");
+    Ports p = committedPorts(3);
+    p.push_back(portView("spare"));
+    Ports const before = contents();
+    {
+      Transaction transaction = model->beginTransaction(false);
+      row.change(*this, p);
+    }  // rolled back
+    EXPECT_EQ(contents(), before);
+    {
+      Transaction transaction = model->beginTransaction(false);
+      row.change(*this, p);
+      transaction.commit();
+    }
+    Ports const after = contents();
+    model->undo();
+    EXPECT_EQ(contents(), before);
+    model->redo();
+    EXPECT_EQ(contents(), after);
+    model->undo();
+    EXPECT_EQ(contents(), before);
+  }
+}
+
+// A record whose undo and redo raise while `failing` is set.
+std::unique_ptr<ChangeRecord> failingRecord(bool const& failing) {
+  auto const step = [&failing] {
+    if (failing) throw std::runtime_error("step failed");
+  };
+  return makeFunctionRecord(step, step);
+}
+
+TEST_F(CollectionUndo, AFailingUndoOrRedoStepLeavesTheModelAndTheEntryAsTheyWere) {
+  bool failing = false;
+  Ports const before = committedPorts(1);
+  view::PortView added = portView("added");
+  {
+    Transaction transaction = model->beginTransaction(false);
+    model->recordChange(failingRecord(failing));  // replayed last by undo, first by redo
+    bv->setRotation(45);
+    added->setBlockView(bv);
+    ports()->removeAtHelper(0);
+    transaction.commit();
+  }
+  Ports const after = contents();
+  auto const expectAfter = [&] {
+    EXPECT_EQ(contents(), after);
+    EXPECT_EQ(bv->getRotation(), 45);
+    EXPECT_EQ(added->getBlockView(), bv);
+    EXPECT_TRUE(before[0]->isTopLevel());
+  };
+  auto const expectBefore = [&] {
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(bv->getRotation(), 0);
+    EXPECT_TRUE(added->isTopLevel());
+    EXPECT_EQ(before[0]->getBlockView(), bv);
+  };
+  std::size_t const depth = model->undoDepth();
+  failing = true;
+  EXPECT_THROW(model->undo(), std::runtime_error);
+  expectAfter();
+  EXPECT_EQ(model->undoDepth(), depth);
+  EXPECT_EQ(model->redoDepth(), 0u);
+  failing = false;
+  model->undo();
+  expectBefore();
+  failing = true;
+  EXPECT_THROW(model->redo(), std::runtime_error);
+  expectBefore();
+  EXPECT_EQ(model->redoDepth(), 1u);
+  EXPECT_EQ(model->undoDepth(), depth - 1);
+  failing = false;
+  model->redo();
+  expectAfter();
+}
+
+TEST_F(CollectionUndo, AnUndoOrRedoFromInsideAStepRaises) {
+  bool nestedRaised = false;
+  auto const nested = [&] {
+    try {
+      model->undo();
+    } catch (TransactionError const&) {
+      nestedRaised = true;
+      throw;
+    }
+  };
+  {
+    Transaction transaction = model->beginTransaction(false);
+    model->recordChange(makeFunctionRecord(nested, [] {}));
+    bv->setRotation(5);
+    transaction.commit();
+  }
+  EXPECT_THROW(model->undo(), TransactionError);
+  EXPECT_TRUE(nestedRaised);
+  EXPECT_EQ(bv->getRotation(), 5);
+  EXPECT_TRUE(model->canUndo());
+  EXPECT_FALSE(model->canRedo());
+}
+
+TEST_F(CollectionUndo, CommitOfAnInnerTransactionAfterItsOuterOneRolledBackRaises) {
+  Transaction outer = model->beginTransaction(false);
+  Transaction inner = model->beginTransaction(false);
+  bv->setRotation(10);
+  outer = Transaction();  // rolls back both
+  EXPECT_EQ(bv->getRotation(), 0);
+  Transaction next = model->beginTransaction(false);
+  Transaction nextInner = model->beginTransaction(false);
+  bv->setRotation(20);
+  EXPECT_THROW(inner.commit(), TransactionError) << "it must not commit another transaction of the same depth";
+  EXPECT_EQ(model->transactionDepth(), 2u);
+  nextInner.commit();
+  next.commit();
+  EXPECT_EQ(bv->getRotation(), 20);
+  model->undo();
+  EXPECT_EQ(bv->getRotation(), 0);
+}
+
+// A collection change outside any transaction is an undo entry of its own, so undoing the
+// creation of the child first takes the child out again.
+TEST_F(CollectionUndo, ACollectionChangeOutsideATransactionIsItsOwnEntry) {
+  {
+    Transaction transaction = model->beginTransaction(false);
+    view::PortView pv = portView("pv");
+    transaction.commit();
+  }
+  view::PortView pv = as<view::PortView>(model->getElements().back());
+  std::size_t const depth = model->undoDepth();
+  ports()->collectionAddElement(pv);
+  EXPECT_EQ(model->undoDepth(), depth + 1);
+  model->undo();
+  EXPECT_TRUE(ports()->empty());
+  EXPECT_TRUE(pv->isTopLevel());
+  model->undo();  // the creation of pv
+  EXPECT_FALSE(pv->isAlive());
+  EXPECT_TRUE(ports()->empty()) << "a live block view lists no dead port view";
+  model->redo();
+  model->redo();
+  EXPECT_EQ(contents(), Ports{pv});
+  EXPECT_EQ(pv->getBlockView(), bv);
+}
+
+}  // namespace
+}  // namespace elements_test
