@@ -97,6 +97,16 @@ struct PlainDiagram {
   std::unique_ptr<plain::Model> model = std::make_unique<plain::Model>();
   plain::GraphView* graphView = nullptr;
   explicit PlainDiagram(std::size_t blockViews) : graphView(buildPlain(*model, blockViews)) {}
+
+  std::size_t undoAndRedo() {
+    model->undo();
+    model->redo();
+    return graphView->blockViews.size();
+  }
+  void destroy() {
+    model->destroy(*graphView);
+    model->commit();
+  }
 };
 
 // --- the benchmarks ---------------------------------------------------------------------------
@@ -105,19 +115,9 @@ void BM_BuildDiagram(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   (void)MetaPackageDravik_lang_view::getInstance();
   RegionTimer timer;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Model model = Model::create();
-    state.ResumeTiming();
-    timer.start();
-    view::GraphView gv = buildDiagram(model, count);
-    timer.stop();
-    state.PauseTiming();
-    if (!wholeDiagram(gv, count)) state.SkipWithError("the diagram is not whole");
-    gv = view::GraphView();
-    model = Model();
-    state.ResumeTiming();
-  }
+  bench_timing::timeBuildsOnFreshModels<Model>(
+      state, timer, [count](Model const& model) { return buildDiagram(model, count); },
+      [count](view::GraphView const& gv) { return wholeDiagram(gv, count); }, "the diagram is not whole");
   double const baseline = baselineSecondsPerUnit(count, [count] {
     auto model = std::make_unique<plain::Model>();
     benchmark::DoNotOptimize(buildPlain(*model, count));
@@ -152,11 +152,7 @@ void BM_UndoDiagram(benchmark::State& state) {
   }
   if (!wholeDiagram(gv, count)) state.SkipWithError("redo did not bring the diagram back");
   PlainDiagram plain(count);
-  double const baseline = baselineSecondsPerUnit(count, [&plain] {
-    plain.model->undo();
-    plain.model->redo();
-    return plain.graphView->blockViews.size();
-  });
+  double const baseline = baselineSecondsPerUnit(count, [&plain] { return plain.undoAndRedo(); });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
   reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), baseline);
 }
@@ -164,11 +160,7 @@ void BM_UndoDiagram(benchmark::State& state) {
 void BM_UndoDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   PlainDiagram plain(count);
-  for (auto _ : state) {
-    plain.model->undo();
-    plain.model->redo();
-    benchmark::DoNotOptimize(plain.graphView->blockViews.data());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(plain.undoAndRedo());
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 
@@ -197,8 +189,7 @@ void BM_DestroyDiagram(benchmark::State& state) {
   double best = 1e300;
   for (int run = 0; run < 5; ++run) {
     auto const start = bench_timing::Clock::now();
-    plain.model->destroy(*plain.graphView);
-    plain.model->commit();
+    plain.destroy();
     best = std::min(best, std::chrono::duration<double>(bench_timing::Clock::now() - start).count());
     plain.model->undo();
   }
@@ -210,8 +201,7 @@ void BM_DestroyDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   PlainDiagram plain(count);
   for (auto _ : state) {
-    plain.model->destroy(*plain.graphView);
-    plain.model->commit();
+    plain.destroy();
     state.PauseTiming();
     plain.model->undo();
     state.ResumeTiming();

@@ -634,6 +634,15 @@ struct ContainerLink : PropertyKind<D> {
   }
 };
 
+// The old value of a collection property from a storage: its snapshot, an empty one made by
+// `make` and kept when none was stored, so that every call gives the same collection.
+template <class D, class Storage, class Make>
+vx::zero::Value keptSnapshotValue(Storage const& storage, Make&& make) {
+  auto& snapshot = writable(storage).*D::old;
+  if (!snapshot) snapshot = std::forward<Make>(make)();
+  return makeCollectionValue(PropertyKind<D>::property(), snapshot.get());
+}
+
 // --- many-valued element properties --------------------------------------------------------
 // An owned ElementSequence of D::Element. D::lazy: created on first use and loaded from the data
 // source (the property is sparse); otherwise created with the element (D::createEager from the
@@ -731,9 +740,7 @@ struct ManyProperty : PropertyKind<D> {
   // The snapshot, an empty one created and kept when none was stored.
   template <class Storage>
   static vx::zero::Value oldValue(Storage const& storage, Tag const&) {
-    auto& snapshot = writable(storage).*D::old;
-    if (!snapshot) snapshot = makeSequence(nullptr);
-    return makeCollectionValue(PropertyKind<D>::property(), snapshot.get());
+    return keptSnapshotValue<D>(storage, [] { return makeSequence(nullptr); });
   }
   // Unchanged only when nothing was stored and there is nothing now, or when the snapshot and the
   // live collection each hold exactly the same one element.
@@ -922,9 +929,7 @@ struct SparseSequenceProperty : PropertyKind<D> {
   }
   template <class Storage>
   static vx::zero::Value oldValue(Storage const& storage, Tag const&) {
-    auto& snapshot = writable(storage).*D::old;
-    if (!snapshot) snapshot = makeSequence(nullptr);
-    return makeCollectionValue(PropertyKind<D>::property(), snapshot.get());
+    return keptSnapshotValue<D>(storage, [] { return makeSequence(nullptr); });
   }
   // A stored snapshot always counts as a change (items are not compared); without one, the
   // change is dropped when there are no items now.
