@@ -1,5 +1,5 @@
 // The benchmark binary's global operator new and delete: malloc and free, counting blocks and
-// their usable bytes per thread. They replace the standard ones for the whole process, the
+// their usable bytes per thread while the thread counts. They replace the standard ones for the whole process, the
 // library's allocations included.
 #include "AllocationCounter.h"
 
@@ -13,9 +13,10 @@ namespace bench {
 namespace {
 
 thread_local AllocationCounts counts;
+thread_local int counting = 0;
 
 void* counted(void* block) noexcept {
-  if (block != nullptr) {
+  if (counting != 0 && block != nullptr) {
     ++counts.allocations;
     counts.liveBytes += static_cast<std::int64_t>(malloc_usable_size(block));
   }
@@ -37,13 +38,15 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
 
 void release(void* block) noexcept {
   if (block == nullptr) return;
-  counts.liveBytes -= static_cast<std::int64_t>(malloc_usable_size(block));
+  if (counting != 0) counts.liveBytes -= static_cast<std::int64_t>(malloc_usable_size(block));
   std::free(block);
 }
 
 }  // namespace
 
 AllocationCounts allocationCounts() noexcept { return counts; }
+void beginCounting() noexcept { ++counting; }
+void endCounting() noexcept { --counting; }
 
 }  // namespace bench
 

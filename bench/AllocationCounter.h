@@ -1,7 +1,9 @@
 // Counts of the heap blocks the benchmark binary allocates, through its own global operator new
 // and delete (AllocationCounter.cpp), so that a benchmark can report the bytes its model holds
-// and the allocations it made per element. Counted per thread: a benchmark reads the counts of
-// the thread that does its work.
+// and the allocations it made per element. Counted per thread, and only while an AllocationDelta
+// of that thread exists, so that the timed runs pay nothing for the counting. A block allocated
+// before the count began and freed during it is subtracted too: measure work that builds its own
+// model.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +17,17 @@ struct AllocationCounts {
 
 // The counts of the calling thread so far.
 AllocationCounts allocationCounts() noexcept;
+// Switches the counting of the calling thread on and off again (nested pairs allowed).
+void beginCounting() noexcept;
+void endCounting() noexcept;
 
-// The difference of the counts from the moment it was made to now.
+// Counts while alive: the difference of the counts from the moment it was made to now.
 class AllocationDelta {
  public:
-  AllocationDelta() noexcept : m_start(allocationCounts()) {}
+  AllocationDelta() noexcept : m_start((beginCounting(), allocationCounts())) {}
+  ~AllocationDelta() { endCounting(); }
+  AllocationDelta(AllocationDelta const&) = delete;
+  AllocationDelta& operator=(AllocationDelta const&) = delete;
   std::int64_t allocations() const noexcept { return allocationCounts().allocations - m_start.allocations; }
   std::int64_t liveBytes() const noexcept { return allocationCounts().liveBytes - m_start.liveBytes; }
 

@@ -3,7 +3,7 @@
 // (bool, double, or elements of one class), in two forms:
 //   - the members of the class's Constrainables, attached to the one query that built them;
 //   - a static getter per term (BlockView::style(), ...), attached to the class as a whole, built
-//     on first use and destroyed at exit.
+//     on first use and never destroyed (exit handlers may still build queries).
 //
 // The tables below list each class's terms in member order: its own single-valued properties by
 // index, then its many-valued ones by index. Each element class expands, once:
@@ -139,15 +139,16 @@ using ClassTerm = Term<VOrT, vx::zero::query::MetaclassAttachment<Owner>>;
 
 #define DRAVIK_VIEW_DEFINE_TERM_GETTER(Owner, getter, member, Term, VOrT)                  \
   DRAVIK_VIEW_CLASS_TERM_TYPE(Owner, Term, VOrT) const& Owner::getter() {                  \
-    static DRAVIK_VIEW_CLASS_TERM_TYPE(Owner, Term, VOrT) const term{                      \
-        {}, ::MetaPackageDravik_lang_view::getInstance()->member};                         \
-    return term;                                                                           \
+    static DRAVIK_VIEW_CLASS_TERM_TYPE(Owner, Term, VOrT) const* const term =              \
+        new DRAVIK_VIEW_CLASS_TERM_TYPE(Owner, Term, VOrT){                                \
+            {}, ::MetaPackageDravik_lang_view::getInstance()->member};                     \
+    return *term;                                                                          \
   }
 
 // In the source of class X: the constructors of its Constrainables and its static term getters.
 // A getter builds its term on its first call (a concurrent first caller waits; a build left by an
-// exception is tried again on the next call); the term is destroyed at exit, in reverse order of
-// the first calls, releasing its property.
+// exception is tried again on the next call); the term is never destroyed, so that queries can be
+// built from exit handlers and from destructors of statics.
 #define DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)                                                                     \
   X::Constrainables::Constrainables(::vx::zero::query::AbstractQuery& query,                                  \
                                     ::vx::zero::meta::Class const& searchClass,                               \

@@ -171,6 +171,11 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
     collections::checkIndexBelow(position, this->m_elements.size(), operation);
   }
   bool holdsProxy(Position slot) const { return this->m_elements[slot]->isProxy(); }
+  // Before the first element goes in: room for a few, so that a small sequence (the ports of a
+  // block) is allocated once instead of growing through one, two and four slots.
+  void reserveFirstSlots() {
+    if (this->m_elements.capacity() == 0) this->m_elements.reserve(4);
+  }
   // The element of a slot known to exist, its proxy resolved in place first.
   T const& resolvedSlot(Position slot) const {
     if (holdsProxy(slot)) resolveSlot(slot);
@@ -315,6 +320,7 @@ typename ElementSequence<T>::Position ElementSequence<T>::insertAtHelper(Positio
   }
   typename Base::Operation operation(*this);
   operation.modifying();
+  reserveFirstSlots();
   bool const journaled = this->beginEdit();
   this->m_elements.insert(this->m_elements.begin() + static_cast<std::ptrdiff_t>(position), element);
   if (journaled) this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Insert, position, collections::untyped(element)));
@@ -331,6 +337,7 @@ void ElementSequence<T>::basicAdd(ModelElement const& element) {
   if (!typed.get()) return;
   typename Base::Operation operation(*this);
   operation.modifying();
+  reserveFirstSlots();
   bool const journaled = this->beginEdit();
   this->m_elements.push_back(std::move(typed));
   if (journaled)

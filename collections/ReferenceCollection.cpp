@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "platform/vx0/CollectionUndoLink.h"
 #include "platform/vx0/Model.h"
 
 namespace vx::zero {
@@ -16,22 +15,7 @@ ReferenceCollection::ReferenceCollection(ModelElementImpl* owner, meta::Property
                                          meta::PropertyImpl* opposite)
     : AbstractOwnedCollection(owner, meta::Property(property)), m_opposite(opposite) {}
 
-ReferenceCollection::~ReferenceCollection() {
-  ModelImpl::forgetCollection(*this);
-  delete m_genericInterface;
-}
-
-bool ReferenceCollection::beginEdit() {
-  if (!m_undoLink || !m_undoLink->journal) return false;
-  // Two edits at most per change (a swap of two slots).
-  CollectionEditLog& journal = *m_undoLink->journal;
-  if (journal.capacity() < journal.size() + 2) journal.reserve(std::max<std::size_t>(16, 2 * journal.size() + 2));
-  return true;
-}
-
-void ReferenceCollection::noteEdit(CollectionEdit&& edit) noexcept {
-  if (m_undoLink && m_undoLink->journal) m_undoLink->journal->push_back(std::move(edit));
-}
+ReferenceCollection::~ReferenceCollection() { delete m_genericInterface; }
 
 void ReferenceCollection::setGenericInterface(std::unique_ptr<GenericCollectionInterface> genericInterface) noexcept {
   delete m_genericInterface;

@@ -1,16 +1,42 @@
-// Host demo: builds the dravik.lang.view metamodel, then prints it as read back from the meta
-// registry as readable tables, followed by a small diagram built, edited, undone and redone
-// through the element classes and printed as a tree; with --json only the metamodel, as one JSON
-// array on standard output and nothing else.
+// Host demo: loads the library as a host does (dlopen, which builds and registers the metamodel,
+// then the initialisation entry point), prints the metamodel as read back from the meta registry
+// as readable tables, followed by a small diagram built, edited, undone and redone through the
+// element classes and printed as a tree; with --json only the metamodel, as one JSON array on
+// standard output and nothing else. The diagram's code uses the library's classes, so it comes in
+// a module of its own, loaded after the library.
+#include <dlfcn.h>
+
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <iostream>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
-#include "examples/diagram_demo.h"
 #include "examples/metamodel_listing.h"
-#include "metamodel/MetaPackageDravik_lang_view.h"
+
+namespace {
+
+// A shared object from the build's library folder, beside the demo's own folder; it stays loaded
+// for the life of the process.
+void* loadFromLibraryFolder(char const* fileName) {
+  std::filesystem::path const self = std::filesystem::read_symlink("/proc/self/exe");
+  std::string const path = (self.parent_path().parent_path() / "lib" / fileName).string();
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (handle == nullptr) throw std::runtime_error(std::string("cannot load ") + fileName + ": " + ::dlerror());
+  return handle;
+}
+
+template <class F>
+F* entryPoint(void* handle, char const* name) {
+  auto* entry = reinterpret_cast<F*>(::dlsym(handle, name));
+  if (entry == nullptr) throw std::runtime_error(std::string("no entry point ") + name);
+  return entry;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   bool json = false;
@@ -24,7 +50,8 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    MetaPackageDravik_lang_view::getInstance();  // builds the metamodel unless loading already did
+    void* library = loadFromLibraryFolder("libjxdravik_lang_view.so");
+    entryPoint<void()>(library, "NVInitialize_libjxdravik_lang_view")();
     std::vector<view_demo::MetaRecord> const records = view_demo::readRegisteredMetamodel();
     std::ostringstream text;
     if (json) {
@@ -32,7 +59,8 @@ int main(int argc, char** argv) {
     } else {
       view_demo::printTables(records, text);
       text << "\n";
-      view_demo::runDiagramDemo(text);
+      void* diagram = loadFromLibraryFolder("libview_demo_diagram.so");
+      entryPoint<void(std::ostream&)>(diagram, "view_demo_runDiagramDemo")(text);
     }
     std::cout << text.str() << std::flush;
     return std::cout ? 0 : 1;

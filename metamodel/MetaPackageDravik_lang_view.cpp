@@ -449,8 +449,10 @@ void MetaPackageDravik_lang_view::initialize() {
   weave_dravik_lang_view_geometry(registry, serializers);
   weave_dravik_lang_view_style(registry, serializers);
 
-  build.commit(boost::none);
+  // The root package is registered inside the build transaction, so that a failing registration
+  // rolls the whole build back with it instead of leaving a committed, unregistered metamodel.
   registerRootPackage(package_root);
+  build.commit(boost::none);
 }
 
 void MetaPackageDravik_lang_view::instantiate_dravik(meta::MetaRegistry* registry) {

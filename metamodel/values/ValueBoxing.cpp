@@ -16,6 +16,8 @@ using vx::zero::ValueMeta;
 namespace meta = vx::zero::meta;
 
 // The value types with the qualified names under which the meta registry knows their datatypes.
+// The names are never destroyed, so that values can be checked from exit handlers and from
+// destructors of statics.
 #define DRAVIK_VIEW_VALUE_TYPES(X)                                                                 \
     X(geometry::Point2D, u"dravik.lang.view.geometry.Point2D")                                     \
     X(geometry::Rect2D, u"dravik.lang.view.geometry.Rect2D")                                       \
@@ -29,8 +31,8 @@ struct QualifiedName;
     struct QualifiedName<T> {                                                                      \
         static std::u16string const& get()                                                         \
         {                                                                                          \
-            static std::u16string const text(name);                                                \
-            return text;                                                                           \
+            static std::u16string const* const text = new std::u16string(name);                    \
+            return *text;                                                                          \
         }                                                                                          \
     };
 DRAVIK_VIEW_VALUE_TYPES(DRAVIK_VIEW_QUALIFIED_NAME)

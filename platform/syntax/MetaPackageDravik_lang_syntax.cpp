@@ -52,8 +52,10 @@ void MetaPackageDravik_lang_syntax::initialize() {
   DRAVIK_LANG_SYNTAX_CLASSES(DRAVIK_LANG_SYNTAX_MAKE)
 #undef DRAVIK_LANG_SYNTAX_MAKE
 
-  transaction.commit(boost::none);
+  // Registered inside the transaction: a failing registration rolls the whole build back, so that
+  // a later request can build it again.
   registry->registerRootPackage(package_root);
+  transaction.commit(boost::none);
 }
 
 }  // namespace dravik::lang::syntax

@@ -16,6 +16,7 @@
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/ModelElement.h"
+#include "platform/vx0/PooledAllocation.h"
 #include "platform/vx0/Value.h"
 
 namespace vx::zero {
@@ -75,7 +76,8 @@ class ModelElementImpl::Changes {
   std::vector<std::uint64_t> m_more;  // bits 64 and up, 64 a word
 };
 
-class ModelElementImpl::Storage {
+// Storages come from the per-thread pools: a setter bracket may make and drop one.
+class ModelElementImpl::Storage : public PooledAllocation {
  public:
   static constexpr std::uint64_t NO_PROPERTY = static_cast<std::uint64_t>(-1);
 
@@ -134,7 +136,7 @@ class ModelElementImpl::Storage {
   std::uint64_t m_containerLinkIndex = NO_PROPERTY;
   std::uint64_t m_copyingIndex = NO_PROPERTY;  // the index of the copyValue running on this storage
   // The snapshots of this storage whose contents are still derived from a live collection.
-  std::vector<ReferenceCollection*> m_derived;
+  std::vector<CollectionSlots*> m_derived;
 };
 
 }  // namespace vx::zero

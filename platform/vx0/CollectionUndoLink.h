@@ -1,4 +1,4 @@
-// ReferenceCollection::UndoLink: how the undo driver ties an old-value snapshot of an ordered
+// CollectionSlots::UndoLink: how the undo driver ties an old-value snapshot of an ordered
 // collection to the live collection it was taken from, so that taking the snapshot costs nothing
 // however long the collection is.
 //
@@ -20,7 +20,7 @@ namespace vx::zero {
 
 using CollectionEditLog = std::vector<CollectionEdit>;
 
-class ReferenceCollection::UndoLink {
+class CollectionSlots::UndoLink {
  public:
   enum class State : std::uint8_t {
     None,     // a plain collection, or a snapshot whose contents are its own
@@ -31,12 +31,12 @@ class ReferenceCollection::UndoLink {
 
   // --- the live side ---
   std::shared_ptr<CollectionEditLog> journal;  // while a bound snapshot depends on it
-  std::vector<ReferenceCollection*> bound;
-  std::vector<ReferenceCollection*> pending;
+  std::vector<CollectionSlots*> bound;
+  std::vector<CollectionSlots*> pending;
 
   // --- the snapshot side ---
   State state = State::None;
-  ReferenceCollection* live = nullptr;
+  CollectionSlots* live = nullptr;
   ModelElement liveOwner;  // keeps the live collection's owner, and so the collection, allocated
   std::shared_ptr<CollectionEditLog> edits;
   std::size_t begin = 0;

@@ -63,6 +63,8 @@ char const* FailureInjection::name(Point point) noexcept {
     case Point::MetaPackageCreate: return "meta package create";
     case Point::RegisterDatatypeSerializer: return "registerDatatypeSerializer";
     case Point::RegisterRootPackage: return "registerRootPackage";
+    case Point::UnregisterRootPackage: return "unregisterRootPackage";
+    case Point::MetaObjectChange: return "meta object change";
     case Point::Count: break;
   }
   return "unknown point";

@@ -14,6 +14,8 @@ class FailureInjection {
     MetaPackageCreate,           // AbstractMetaPackage::createPackage/Class/DataType/Property
     RegisterDatatypeSerializer,  // PropertySerializerRegistry::registerDatatypeSerializer
     RegisterRootPackage,         // MetaRegistry::registerRootPackage
+    UnregisterRootPackage,       // MetaRegistry::unregisterRootPackage
+    MetaObjectChange,            // a setter of a meta object, and the replacement of a string sequence
     Count
   };
 

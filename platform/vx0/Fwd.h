@@ -19,6 +19,7 @@ class ReflectiveDataType;
 class AbstractOwnedCollection;
 class U16StringSequence;
 class ReferenceCollection;
+class CollectionSlots;
 class DataSource;
 
 template <class ImplT>

@@ -90,7 +90,7 @@ NamedElementImpl::NamedElementImpl(Model const& model, boost::uuids::uuid const&
 
 std::string NamedElementImpl::getNameNarrow() const { return toUtf8(m_name); }
 
-void NamedElementImpl::setName(std::u16string name) { changeField(m_name, std::move(name), FIELD_NAME); }
+void NamedElementImpl::setName(std::u16string name) { changeMetaField(m_name, std::move(name), FIELD_NAME); }
 
 void NamedElementImpl::releaseReferences() { ModelElementImpl::releaseReferences(); }
 
@@ -104,13 +104,13 @@ PackageImpl::~PackageImpl() = default;
 
 std::string PackageImpl::getUriNarrow() const { return toUtf8(m_uri); }
 
-void PackageImpl::setUri(std::u16string uri) { changeField(m_uri, std::move(uri), FIELD_URI); }
+void PackageImpl::setUri(std::u16string uri) { changeMetaField(m_uri, std::move(uri), FIELD_URI); }
 
 U16StringSequence& PackageImpl::getImportedPackageURIsMutable() { return *m_importedUris; }
 
 U16StringSequence const& PackageImpl::getImportedPackageURIs() const { return *m_importedUris; }
 
-void PackageImpl::setParentPackage(Package const& parent) { changeField(m_parent, parent, FIELD_PARENT_PACKAGE); }
+void PackageImpl::setParentPackage(Package const& parent) { changeMetaField(m_parent, parent, FIELD_PARENT_PACKAGE); }
 
 std::u16string PackageImpl::getQualifiedName() const {
   std::vector<std::u16string const*> names;
@@ -154,7 +154,7 @@ TypeImpl::TypeImpl(Model const& model, boost::uuids::uuid const& uuid, std::u16s
       m_qualifiedNameNarrow(toUtf8(m_qualifiedName)) {}
 
 void TypeImpl::setOwningPackage(Package const& package) {
-  changeField(m_owningPackage, package, FIELD_OWNING_PACKAGE);
+  changeMetaField(m_owningPackage, package, FIELD_OWNING_PACKAGE);
 }
 
 bool TypeImpl::conformsTo(Type const& type) const { return type.get() == this; }
@@ -193,7 +193,7 @@ ClassImpl::ClassImpl(Model const& model, boost::uuids::uuid const& uuid, std::u1
                      std::u16string qualifiedName, bool isAbstract)
     : StructuredTypeImpl(model, uuid, std::move(name), std::move(qualifiedName)), m_isAbstract(isAbstract) {}
 
-void ClassImpl::setSuperclass(Class const& superclass) { changeField(m_superclass, superclass, FIELD_SUPERCLASS); }
+void ClassImpl::setSuperclass(Class const& superclass) { changeMetaField(m_superclass, superclass, FIELD_SUPERCLASS); }
 
 bool ClassImpl::isSubclassOf(Class const& other) const {
   if (!other) return false;
@@ -224,9 +224,9 @@ DataTypeImpl::DataTypeImpl(Model const& model, boost::uuids::uuid const& uuid, s
 
 // --- TypedElement and Property ---------------------------------------------------------------
 
-void TypedElementImpl::setType(Type const& type) { changeField(m_type, type, FIELD_TYPE); }
+void TypedElementImpl::setType(Type const& type) { changeMetaField(m_type, type, FIELD_TYPE); }
 
-void TypedElementImpl::setIsOrdered(bool ordered) { changeField(m_isOrdered, ordered, FIELD_ORDERED); }
+void TypedElementImpl::setIsOrdered(bool ordered) { changeMetaField(m_isOrdered, ordered, FIELD_ORDERED); }
 
 void TypedElementImpl::releaseReferences() {
   m_type.reset();
@@ -237,14 +237,15 @@ PropertyImpl::PropertyImpl(Model const& model, boost::uuids::uuid const& uuid, s
                            ValueFlags valueFlags, bool isComposite)
     : TypedElementImpl(model, uuid, std::move(name)), m_valueFlags(valueFlags), m_isComposite(isComposite) {}
 
-void PropertyImpl::setIsUnique(bool unique) { changeField(m_isUnique, unique, FIELD_UNIQUE); }
-void PropertyImpl::setIsSparse(bool sparse) { changeField(m_isSparse, sparse, FIELD_SPARSE); }
-void PropertyImpl::setIsTransient(bool transient) { changeField(m_isTransient, transient, FIELD_TRANSIENT); }
+void PropertyImpl::setIsUnique(bool unique) { changeMetaField(m_isUnique, unique, FIELD_UNIQUE); }
+void PropertyImpl::setIsSparse(bool sparse) { changeMetaField(m_isSparse, sparse, FIELD_SPARSE); }
+void PropertyImpl::setIsTransient(bool transient) { changeMetaField(m_isTransient, transient, FIELD_TRANSIENT); }
 void PropertyImpl::setIsQualificationUnique(bool unique) {
-  changeField(m_isQualificationUnique, unique, FIELD_QUALIFICATION_UNIQUE);
+  changeMetaField(m_isQualificationUnique, unique, FIELD_QUALIFICATION_UNIQUE);
 }
 
 void PropertyImpl::setDefaultValue(boost::optional<std::u16string> defaultValue) {
+  testing::FailureInjection::hit(testing::FailureInjection::Point::MetaObjectChange);
   notifyModifying(FIELD_DEFAULT_VALUE);
   DefaultState const newState = defaultValue ? DefaultState::SetToValue : DefaultState::SetToNone;
   ModelElement self(this);
@@ -260,11 +261,11 @@ void PropertyImpl::setDefaultValue(boost::optional<std::u16string> defaultValue)
   m_defaultState = newState;
 }
 
-void PropertyImpl::setIndex(int index) { changeField(m_index, index, FIELD_INDEX); }
+void PropertyImpl::setIndex(int index) { changeMetaField(m_index, index, FIELD_INDEX); }
 
-void PropertyImpl::setOpposite(Property const& opposite) { changeField(m_opposite, opposite, FIELD_OPPOSITE); }
+void PropertyImpl::setOpposite(Property const& opposite) { changeMetaField(m_opposite, opposite, FIELD_OPPOSITE); }
 
-void PropertyImpl::setOwningType(StructuredType const& owner) { changeField(m_owningType, owner, FIELD_OWNING_TYPE); }
+void PropertyImpl::setOwningType(StructuredType const& owner) { changeMetaField(m_owningType, owner, FIELD_OWNING_TYPE); }
 
 void PropertyImpl::releaseReferences() {
   m_opposite.reset();

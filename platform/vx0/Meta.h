@@ -9,6 +9,7 @@
 #include <boost/optional.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "platform/vx0/FailureInjection.h"
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
 #include "platform/vx0/Model.h"
@@ -96,6 +97,13 @@ class NamedElementImpl : public ModelElementImpl {
  protected:
   NamedElementImpl(Model const& model, boost::uuids::uuid const& uuid, std::u16string name);
   void releaseReferences() override;
+  // Every change of a meta object is a failure injection point, so that the unwinding of a
+  // package build can be tested at each of its steps.
+  template <class Field, class V>
+  void changeMetaField(Field& field, V&& newValue, unsigned long index) {
+    testing::FailureInjection::hit(testing::FailureInjection::Point::MetaObjectChange);
+    changeField(field, std::forward<V>(newValue), index);
+  }
 
   std::u16string m_name;
 };

@@ -35,40 +35,78 @@ Type MetaRegistry::getType(std::u16string const& qualifiedName) const {
   return Type(dynamic_cast<TypeImpl*>(m_model->findByQualifiedName(qualifiedName)));
 }
 
-TypeRegistration& MetaRegistry::registrationFor(Type const& type) {
+TypeRegistration MetaRegistry::registrationCopy(Type const& type) const {
   if (!type) throw std::invalid_argument("registration of a null type");
-  auto [it, inserted] = m_registrationIndex.try_emplace(type.get(), m_registrations.size());
-  if (inserted) {
+  auto it = m_registrationIndex.find(type.get());
+  if (it != m_registrationIndex.end()) return m_registrations[it->second];
+  TypeRegistration fresh;
+  fresh.type = type;
+  return fresh;
+}
+
+// Registration changes made inside a transaction of the registry's model (a package build) are
+// recorded there, so that a build that fails and rolls back leaves no registration behind.
+void MetaRegistry::storeRegistration(TypeRegistration registration) {
+  TypeImpl const* const key = registration.type.get();
+  auto saved = std::make_shared<boost::optional<TypeRegistration>>();
+  auto it = m_registrationIndex.find(key);
+  if (it != m_registrationIndex.end()) {
+    std::swap(m_registrations[it->second], registration);
+    *saved = std::move(registration);
+  } else {
+    m_registrationIndex.try_emplace(key, m_registrations.size());
     try {
-      TypeRegistration registration;
-      registration.type = type;
       m_registrations.push_back(std::move(registration));
     } catch (...) {
-      m_registrationIndex.erase(it);
+      m_registrationIndex.erase(key);
       throw;
     }
   }
-  return m_registrations[it->second];
+  recordExchange(m_model, [this, key, saved] { exchangeRegistration(key, *saved); });
+}
+
+void MetaRegistry::exchangeRegistration(TypeImpl const* key, boost::optional<TypeRegistration>& other) {
+  std::lock_guard lock(m_mutex);
+  auto it = m_registrationIndex.find(key);
+  if (it == m_registrationIndex.end()) {
+    if (!other) return;
+    m_registrationIndex.try_emplace(key, m_registrations.size());
+    m_registrations.push_back(std::move(*other));
+    other.reset();
+    return;
+  }
+  std::size_t const position = it->second;
+  if (other) {
+    std::swap(m_registrations[position], *other);
+    return;
+  }
+  other = std::move(m_registrations[position]);
+  m_registrations.erase(m_registrations.begin() + static_cast<std::ptrdiff_t>(position));
+  m_registrationIndex.erase(it);
+  for (auto& entry : m_registrationIndex)
+    if (entry.second > position) --entry.second;
 }
 
 void MetaRegistry::registerType(Type const& type, CollectionFactory collectionFactory, BuilderFactory builderFactory) {
   std::lock_guard lock(m_mutex);
   FailureInjection::hit(FailureInjection::Point::RegisterType);
-  auto& registration = registrationFor(type);
+  TypeRegistration registration = registrationCopy(type);
   registration.factoriesRegistered = true;
   registration.collectionFactory = collectionFactory;
   registration.builderFactory = builderFactory;
+  storeRegistration(std::move(registration));
 }
 
 void MetaRegistry::registerTypeNames(Type const& type, std::string nativeName, std::string qualifiedName,
                                      std::string thirdName) {
   std::lock_guard lock(m_mutex);
   FailureInjection::hit(FailureInjection::Point::RegisterTypeNames);
-  auto& registration = registrationFor(type);
+  TypeRegistration registration = registrationCopy(type);
   registration.namesRegistered = true;
   registration.nativeName = std::move(nativeName);
   registration.qualifiedName = std::move(qualifiedName);
   registration.thirdName = std::move(thirdName);
+  storeRegistration(std::move(registration));
 }
 
 boost::optional<TypeRegistration> MetaRegistry::getRegistration(Type const& type) const {
@@ -105,18 +143,32 @@ void MetaRegistry::registerRootPackage(Package const& package) {
   std::lock_guard lock(m_mutex);
   FailureInjection::hit(FailureInjection::Point::RegisterRootPackage);
   if (!package) throw std::invalid_argument("registration of a null root package");
+  std::vector<Package> changed = m_rootPackages;
   auto const& uri = package->getUri();
-  auto it = std::find_if(m_rootPackages.begin(), m_rootPackages.end(),
-                         [&](Package const& p) { return p->getUri() == uri; });
-  if (it != m_rootPackages.end())
+  auto it = std::find_if(changed.begin(), changed.end(), [&](Package const& p) { return p->getUri() == uri; });
+  if (it != changed.end())
     *it = package;
   else
-    m_rootPackages.push_back(package);
+    changed.push_back(package);
+  replaceRootPackages(std::move(changed));
 }
 
 void MetaRegistry::unregisterRootPackage(std::u16string const& uri) {
   std::lock_guard lock(m_mutex);
-  std::erase_if(m_rootPackages, [&](Package const& p) { return p->getUri() == uri; });
+  FailureInjection::hit(FailureInjection::Point::UnregisterRootPackage);
+  std::vector<Package> changed = m_rootPackages;
+  std::erase_if(changed, [&](Package const& p) { return p->getUri() == uri; });
+  if (changed.size() != m_rootPackages.size()) replaceRootPackages(std::move(changed));
+}
+
+void MetaRegistry::replaceRootPackages(std::vector<Package> changed) {
+  auto saved = std::make_shared<std::vector<Package>>(std::move(changed));
+  auto exchange = [this, saved] {
+    std::lock_guard lock(m_mutex);
+    std::swap(m_rootPackages, *saved);
+  };
+  exchange();
+  recordExchange(m_model, exchange);
 }
 
 Package MetaRegistry::getRootPackage(std::u16string const& uri) const {

@@ -88,7 +88,16 @@ class MetaRegistry {
   MetaRegistry();
   ~MetaRegistry() = delete;  // never destroyed: meta objects live as long as the process
 
-  TypeRegistration& registrationFor(Type const& type);
+  // The registration of `type` as it stands (a new one when there is none yet), to be changed and
+  // stored with storeRegistration.
+  TypeRegistration registrationCopy(Type const& type) const;
+  // Stores a changed registration; in a transaction of the registry's model the change is recorded
+  // there, so that a rolled-back build takes its registrations back.
+  void storeRegistration(TypeRegistration registration);
+  // Exchanges the stored registration of `key` with `other` (none: no registration).
+  void exchangeRegistration(TypeImpl const* key, boost::optional<TypeRegistration>& other);
+  // Makes `changed` the root packages, recorded as one change.
+  void replaceRootPackages(std::vector<Package> changed);
 
   mutable std::recursive_mutex m_mutex;
   Model m_model;

@@ -18,6 +18,7 @@
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
 #include "platform/vx0/ModelElement.h"
+#include "platform/vx0/PooledAllocation.h"
 #include "platform/vx0/RefCounted.h"
 #include "platform/vx0/UuidIndex.h"
 
@@ -39,8 +40,9 @@ class Model : public CountedHandle<ModelImpl> {
   static meta::Class const& metaClass();
 };
 
-// One undoable change. Undo restores the state before the change, redo applies it again.
-class ChangeRecord {
+// One undoable change. Undo restores the state before the change, redo applies it again. Records
+// come from the per-thread pools (a transaction makes and drops them by the thousand).
+class ChangeRecord : public PooledAllocation {
  public:
   virtual ~ChangeRecord() = default;
   // Called on every record of an undo entry before the entry is undone or redone (the records of
@@ -62,6 +64,20 @@ class ChangeRecord {
 
 // A change record that runs the given functions.
 std::unique_ptr<ChangeRecord> makeFunctionRecord(std::function<void()> undo, std::function<void()> redo);
+
+// A change whose undo and redo are one exchange of a saved state with the current one: undoing
+// swaps the old state in and keeps the new one, redoing swaps back, so replaying needs no
+// allocation. See recordExchange.
+template <class Exchange>
+class ExchangeRecord final : public ChangeRecord {
+ public:
+  explicit ExchangeRecord(Exchange exchange) : m_exchange(std::move(exchange)) {}
+  void undo() override { m_exchange(); }
+  void redo() override { m_exchange(); }
+
+ private:
+  Exchange m_exchange;
+};
 
 // A transaction scope. Move-only. Ending it without commit() rolls back every change recorded
 // since it began, creations included. Transactions nest: an inner commit folds the inner changes
@@ -200,9 +216,9 @@ class ModelImpl : public RefCounted {
   // Called by ModelElementImpl::_basicCopyValues. An old-value copy of an ordered collection made
   // for an undo storage becomes a snapshot derived from the live collection's edits; a live
   // collection given such a snapshot replays the edits. True when the copy was handled so.
-  static bool copyCollection(ReferenceCollection* target, ReferenceCollection const* source);
+  static bool copyCollection(CollectionSlots* target, CollectionSlots const* source);
   // Called when a collection goes away: nothing keeps pointing at it.
-  static void forgetCollection(ReferenceCollection& collection) noexcept;
+  static void forgetCollection(CollectionSlots& collection) noexcept;
   // Fills in the contents of every snapshot of `storage` that is still derived.
   static void settleSnapshots(ModelElementImpl::Storage& storage);
 
@@ -254,9 +270,9 @@ class ModelImpl : public RefCounted {
   void foldStorages(std::size_t level);
   void dropStorages(std::size_t level) noexcept;
   void closeStorages();
-  static void deriveSnapshot(ReferenceCollection& snapshot, ReferenceCollection& live,
-                             ModelElementImpl::Storage& holder, bool preparingReplay);
-  static void settleSnapshot(ReferenceCollection& snapshot);
+  static void deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live, ModelElementImpl::Storage& holder,
+                             bool preparingReplay);
+  static void settleSnapshot(CollectionSlots& snapshot);
   static void keepDerivedSnapshots(ModelElementImpl::Storage& storage);
   static void attach(ModelElementImpl& element);
   static void detach(ModelElementImpl& element);
@@ -299,6 +315,20 @@ class ModelImpl : public RefCounted {
   bool m_preparingReplay = false;
   bool m_replaying = false;  // while an undo or redo runs its steps
 };
+
+// Records `exchange`, which has just made a change of state outside the elements and makes or
+// takes it back each time it runs again, as one change of the model's open transaction (nothing
+// without one). When it cannot be recorded, the change is taken back and the failure propagates.
+template <class Exchange>
+void recordExchange(Model const& model, Exchange const& exchange) {
+  if (!model->isInTransaction()) return;
+  try {
+    model->recordChange(std::make_unique<ExchangeRecord<Exchange>>(exchange));
+  } catch (...) {
+    exchange();
+    throw;
+  }
+}
 
 // Keeps a model editable while alive. Move-only; thaws nest; the last one destroyed freezes the
 // model again (when a Freezer still exists).

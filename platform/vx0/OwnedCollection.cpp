@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "platform/vx0/FailureInjection.h"
 #include "platform/vx0/Model.h"
 
 namespace vx::zero {
@@ -158,6 +159,7 @@ void U16StringSequence::change(Change&& apply) {
 }
 
 void U16StringSequence::replaceAll(std::vector<std::u16string> const& values) {
+  testing::FailureInjection::hit(testing::FailureInjection::Point::MetaObjectChange);
   std::vector<std::u16string> next;
   next.reserve(values.size());
   if (m_unique) {

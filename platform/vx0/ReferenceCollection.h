@@ -96,7 +96,47 @@ struct CollectionEdit {
   std::shared_ptr<std::pair<Contents, Contents> const> replaced;
 };
 
-class ReferenceCollection : public AbstractOwnedCollection {
+// The slots of an element collection as the undo driver sees them (defined with the driver, in
+// the framework): a collection that keeps its slots in order answers supportsEditJournal() and
+// implements the raw operations, which change slots without upkeep and without journal; its undo
+// snapshots are then derived from its edits instead of copied whole.
+class CollectionSlots {
+ public:
+  CollectionSlots();
+  CollectionSlots(CollectionSlots const&) = delete;
+  CollectionSlots& operator=(CollectionSlots const&) = delete;
+  // Nothing keeps pointing at the collection afterwards.
+  virtual ~CollectionSlots();
+
+  virtual bool supportsEditJournal() const { return false; }
+  virtual ModelElementImpl* slotsOwner() const = 0;
+  virtual std::size_t slotCount() const = 0;
+  virtual CollectionEdit::Contents rawContents() const = 0;
+  // Room for `count` slots; the raw operations below then allocate nothing.
+  virtual void rawReserve(std::size_t count) { (void)count; }
+  virtual void rawInsert(std::size_t position, ModelElement const& element) noexcept { (void)position, (void)element; }
+  virtual void rawErase(std::size_t position) noexcept { (void)position; }
+  virtual void rawSet(std::size_t position, ModelElement const& element) noexcept { (void)position, (void)element; }
+  virtual void rawAssign(CollectionEdit::Contents const& contents) noexcept { (void)contents; }
+
+  // The undo driver's bookkeeping (CollectionUndoLink.h): the edits journaled while a derived
+  // snapshot depends on them, or, for a snapshot, where its contents come from.
+  class UndoLink;
+  UndoLink* getUndoLink() const noexcept { return m_undoLink.get(); }
+
+ protected:
+  // Around each change of the slots: beginEdit() after the change was announced and before the
+  // slots change (it makes room, so that noting the edit cannot fail), true when the edit must
+  // be noted; noteEdit() right after the change.
+  bool beginEdit();
+  void noteEdit(CollectionEdit&& edit) noexcept;
+
+ private:
+  friend class ModelImpl;
+  std::unique_ptr<UndoLink> m_undoLink;
+};
+
+class ReferenceCollection : public AbstractOwnedCollection, public CollectionSlots {
  public:
   // `owner` may be null (a detached collection: undo snapshots); `property` gets a reference;
   // `opposite` is borrowed (meta objects live for the process) and may be null.
@@ -141,30 +181,11 @@ class ReferenceCollection : public AbstractOwnedCollection {
 
   meta::PropertyImpl* getOppositeProperty() const noexcept { return m_opposite; }
 
-  // --- slots without upkeep, for the undo driver (ordered collections only) ---
-  // A collection that keeps its slots in order answers true and implements the raw operations:
-  // its undo snapshots are then derived from its edits instead of copied whole.
-  virtual bool supportsEditJournal() const { return false; }
-  virtual CollectionEdit::Contents rawContents() const { return getAllValuesAndProxies(); }
-  // Room for `count` slots; the raw operations below then allocate nothing.
-  virtual void rawReserve(std::size_t count) { (void)count; }
-  virtual void rawInsert(std::size_t position, ModelElement const& element) noexcept { (void)position, (void)element; }
-  virtual void rawErase(std::size_t position) noexcept { (void)position; }
-  virtual void rawSet(std::size_t position, ModelElement const& element) noexcept { (void)position, (void)element; }
-  virtual void rawAssign(CollectionEdit::Contents const& contents) noexcept { (void)contents; }
-
-  // The undo driver's bookkeeping of this collection (UndoDriver.cpp): the edits journaled while a
-  // derived snapshot depends on them, or, for a snapshot, where its contents come from.
-  class UndoLink;
-  UndoLink* getUndoLink() const noexcept { return m_undoLink.get(); }
+  ModelElementImpl* slotsOwner() const override { return getOwner(); }
+  std::size_t slotCount() const override { return size(); }
+  CollectionEdit::Contents rawContents() const override { return getAllValuesAndProxies(); }
 
  protected:
-  // Around each change of the slots: beginEdit() after the change was announced and before the
-  // slots change (it makes room, so that noting the edit cannot fail), true when the edit must
-  // be noted; noteEdit() right after the change.
-  bool beginEdit();
-  void noteEdit(CollectionEdit&& edit) noexcept;
-
   // Installs the generic interface (once, from the concrete class's constructor).
   void setGenericInterface(std::unique_ptr<GenericCollectionInterface> genericInterface) noexcept;
 
@@ -180,10 +201,8 @@ class ReferenceCollection : public AbstractOwnedCollection {
   bool hasUpkeep() const noexcept { return getOwner() != nullptr && (m_opposite != nullptr || isComposite()); }
 
  private:
-  friend class ModelImpl;
   meta::PropertyImpl* m_opposite;
   GenericCollectionInterface* m_genericInterface = nullptr;
-  std::unique_ptr<UndoLink> m_undoLink;
 };
 
 // --- loading of lazy collections (inline: it calls the collection's virtual operations, which

@@ -1,7 +1,10 @@
 // The datatype serializer base and the process-wide serializer registry.
 #include "platform/vx0/Serializers.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "platform/vx0/MetaRegistry.h"
 
 #include "platform/vx0/FailureInjection.h"
 
@@ -14,8 +17,9 @@ boost::optional<Value> DatatypeSerializer::fromOptionalValue(Value const&) { ret
 Value DatatypeSerializer::toOptionalValue(Value const& value) { return value; }
 
 PropertySerializerRegistry* PropertySerializerRegistry::getInstance() {
-  static PropertySerializerRegistry instance;
-  return &instance;
+  // Never destroyed: exit handlers and destructors of statics may still read values.
+  static PropertySerializerRegistry* const instance = new PropertySerializerRegistry();
+  return instance;
 }
 
 PropertySerializerRegistry::~PropertySerializerRegistry() = default;
@@ -25,16 +29,30 @@ void PropertySerializerRegistry::registerDatatypeSerializer(DataType const& data
   testing::FailureInjection::hit(testing::FailureInjection::Point::RegisterDatatypeSerializer);
   if (!dataType) throw std::invalid_argument("serializer registration for a null datatype");
   if (!serializer) throw std::invalid_argument("registration of a null datatype serializer");
-  std::unique_ptr<DatatypeSerializer> replaced;
-  std::lock_guard lock(m_mutex);
-  for (auto& entry : m_entries) {
-    if (entry.dataType == dataType) {
-      replaced = std::move(entry.serializer);
-      entry.serializer = std::move(serializer);
-      return;
-    }
+  // Made inside a transaction of the meta registry's model (a package build), the registration is
+  // recorded there, so that a build that fails and rolls back leaves no serializer behind. The
+  // record keeps the serializer it replaced (or, taken back, the one it removed).
+  auto saved = std::make_shared<Entry>(Entry{dataType, std::move(serializer)});
+  auto exchange = [this, saved] { exchangeEntry(*saved); };
+  {
+    std::lock_guard lock(m_mutex);
+    m_entries.reserve(m_entries.size() + 1);
   }
-  m_entries.push_back(Entry{dataType, std::move(serializer)});
+  exchange();
+  recordExchange(MetaRegistry::getInstance()->getModel(), exchange);
+}
+
+// Puts `other` in the place of the entry of its datatype, keeping the former entry's serializer in
+// `other` (null when there was none, whose entry is then removed; a null serializer removes).
+void PropertySerializerRegistry::exchangeEntry(Entry& other) {
+  std::lock_guard lock(m_mutex);
+  auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](Entry const& e) { return e.dataType == other.dataType; });
+  if (it == m_entries.end()) {
+    if (other.serializer) m_entries.push_back(Entry{other.dataType, std::move(other.serializer)});
+    return;
+  }
+  std::swap(it->serializer, other.serializer);
+  if (!it->serializer) m_entries.erase(it);
 }
 
 DatatypeSerializer* PropertySerializerRegistry::getDatatypeSerializer(Type const& dataType) const {

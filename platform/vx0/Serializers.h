@@ -46,6 +46,8 @@ class PropertySerializerRegistry {
     DataType dataType;
     std::unique_ptr<DatatypeSerializer> serializer;
   };
+  void exchangeEntry(Entry& other);
+
   mutable std::mutex m_mutex;
   std::vector<Entry> m_entries;
 };

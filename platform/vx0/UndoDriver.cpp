@@ -116,7 +116,7 @@ void ModelElementImpl::copyStateFromStorage(Storage& storage) {
 
 namespace {
 
-using Link = ReferenceCollection::UndoLink;
+using Link = CollectionSlots::UndoLink;
 using Contents = CollectionEdit::Contents;
 
 template <class V>
@@ -141,9 +141,9 @@ struct VectorSlots {
 };
 
 // The slots of a live collection, changed without upkeep and without journal.
-struct CollectionSlots {
-  ReferenceCollection& collection;
-  std::size_t size() const { return collection.size(); }
+struct LiveSlots {
+  CollectionSlots& collection;
+  std::size_t size() const { return collection.slotCount(); }
   void reserve(std::size_t count) { collection.rawReserve(count); }
   void insert(std::size_t position, ModelElement const& element) noexcept { collection.rawInsert(position, element); }
   void erase(std::size_t position) noexcept { collection.rawErase(position); }
@@ -185,7 +185,23 @@ void replayEdits(Slots slots, CollectionEditLog const& edits, std::size_t begin,
 
 }  // namespace
 
-void ModelImpl::forgetCollection(ReferenceCollection& collection) noexcept {
+CollectionSlots::CollectionSlots() = default;
+
+CollectionSlots::~CollectionSlots() { ModelImpl::forgetCollection(*this); }
+
+bool CollectionSlots::beginEdit() {
+  if (!m_undoLink || !m_undoLink->journal) return false;
+  // Two edits at most per change (a swap of two slots).
+  CollectionEditLog& journal = *m_undoLink->journal;
+  if (journal.capacity() < journal.size() + 2) journal.reserve(std::max<std::size_t>(16, 2 * journal.size() + 2));
+  return true;
+}
+
+void CollectionSlots::noteEdit(CollectionEdit&& edit) noexcept {
+  if (m_undoLink && m_undoLink->journal) m_undoLink->journal->push_back(std::move(edit));
+}
+
+void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
   Link* link = collection.m_undoLink.get();
   if (link == nullptr) return;
   // As a snapshot: the live collection and the storage stop listing it.
@@ -205,7 +221,7 @@ void ModelImpl::forgetCollection(ReferenceCollection& collection) noexcept {
   link->holder = nullptr;
   // As a live collection: the snapshots that depend on it keep what they hold.
   for (auto* list : {&link->bound, &link->pending})
-    for (ReferenceCollection* snapshot : *list)
+    for (CollectionSlots* snapshot : *list)
       if (Link* dependent = snapshot->m_undoLink.get()) {
         dependent->state = Link::State::None;
         dependent->live = nullptr;
@@ -216,7 +232,7 @@ void ModelImpl::forgetCollection(ReferenceCollection& collection) noexcept {
 }
 
 // A snapshot of `live` for the storage being filled, derived from the live collection's edits.
-void ModelImpl::deriveSnapshot(ReferenceCollection& snapshot, ReferenceCollection& live,
+void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
                                ModelElementImpl::Storage& holder, bool preparingReplay) {
   std::unique_ptr<Link>& liveSlot = live.m_undoLink;
   auto link = std::make_unique<Link>();
@@ -224,8 +240,8 @@ void ModelImpl::deriveSnapshot(ReferenceCollection& snapshot, ReferenceCollectio
   Link& liveLink = *liveSlot;
   reserveOneMore(holder.m_derived);
   link->live = &live;
-  link->liveOwner = ModelElement(live.getOwner());
-  link->size = live.size();
+  link->liveOwner = ModelElement(live.slotsOwner());
+  link->size = live.slotCount();
   link->holder = &holder;
   if (preparingReplay) {
     reserveOneMore(liveLink.pending);
@@ -244,10 +260,10 @@ void ModelImpl::deriveSnapshot(ReferenceCollection& snapshot, ReferenceCollectio
 }
 
 // Fills in the snapshot's contents from the live collection and ends its dependence.
-void ModelImpl::settleSnapshot(ReferenceCollection& snapshot) {
+void ModelImpl::settleSnapshot(CollectionSlots& snapshot) {
   Link& link = *snapshot.getUndoLink();
   if (link.live != nullptr && link.state != Link::State::None) {
-    ReferenceCollection& live = *link.live;
+    CollectionSlots& live = *link.live;
     Contents contents = live.rawContents();
     if (link.state == Link::State::Bound) {
       replayEdits(VectorSlots{contents}, *link.edits, link.begin, link.edits->size(), false);
@@ -268,18 +284,18 @@ void ModelImpl::settleSnapshots(ModelElementImpl::Storage& storage) {
   while (!storage.m_derived.empty()) settleSnapshot(*storage.m_derived.back());
 }
 
-bool ModelImpl::copyCollection(ReferenceCollection* target, ReferenceCollection const* source) {
+bool ModelImpl::copyCollection(CollectionSlots* target, CollectionSlots const* source) {
   if (target == nullptr) return false;
   // An old-value copy for an undo storage: derived instead of copied.
-  if (source != nullptr && target->getOwner() == nullptr && source->getOwner() != nullptr && !target->m_undoLink &&
+  if (source != nullptr && target->slotsOwner() == nullptr && source->slotsOwner() != nullptr && !target->m_undoLink &&
       source->supportsEditJournal()) {
-    ModelImpl* model = source->getOwner()->getModelImpl();
+    ModelImpl* model = source->slotsOwner()->getModelImpl();
     if (model == nullptr || model->m_copyingInto == nullptr) return false;
-    auto& live = const_cast<ReferenceCollection&>(*source);
+    auto& live = const_cast<CollectionSlots&>(*source);
     deriveSnapshot(*target, live, *model->m_copyingInto, model->m_preparingReplay);
     return true;
   }
-  if (target->getOwner() == nullptr || !target->supportsEditJournal()) return false;
+  if (target->slotsOwner() == nullptr || !target->supportsEditJournal()) return false;
   Link* liveLink = target->m_undoLink.get();
   Link const* from = source != nullptr ? source->m_undoLink.get() : nullptr;
   bool const derived = from != nullptr && from->live == target &&
@@ -290,18 +306,18 @@ bool ModelImpl::copyCollection(ReferenceCollection* target, ReferenceCollection 
       while (!liveLink->pending.empty()) settleSnapshot(*liveLink->pending.back());
     return false;
   }
-  std::size_t const sizeBefore = target->size();
+  std::size_t const sizeBefore = target->slotCount();
   if (from->state == Link::State::Bound) {
     // Rollback: the edits since the snapshot are taken back and leave the journal.
     CollectionEditLog& journal = *from->edits;
-    replayEdits(CollectionSlots{*target}, journal, from->begin, journal.size(), false);
+    replayEdits(LiveSlots{*target}, journal, from->begin, journal.size(), false);
     journal.erase(journal.begin() + static_cast<std::ptrdiff_t>(from->begin), journal.end());
     return true;
   }
-  replayEdits(CollectionSlots{*target}, *from->edits, from->begin, from->end, from->forward);
+  replayEdits(LiveSlots{*target}, *from->edits, from->begin, from->end, from->forward);
   // The snapshots taken for the way back are the same edits, the other way round.
   if (liveLink != nullptr) {
-    for (ReferenceCollection* counterpart : liveLink->pending) {
+    for (CollectionSlots* counterpart : liveLink->pending) {
       Link& link = *counterpart->m_undoLink;
       link.state = Link::State::Derived;
       link.edits = from->edits;
@@ -319,10 +335,10 @@ bool ModelImpl::copyCollection(ReferenceCollection* target, ReferenceCollection 
 // be compared element by element (one element before and after) is filled in instead.
 void ModelImpl::keepDerivedSnapshots(ModelElementImpl::Storage& storage) {
   for (std::size_t i = storage.m_derived.size(); i-- > 0;) {
-    ReferenceCollection& snapshot = *storage.m_derived[i];
+    CollectionSlots& snapshot = *storage.m_derived[i];
     Link& link = *snapshot.getUndoLink();
     if (link.state != Link::State::Bound) continue;
-    if (link.size == 1 && link.live->size() == 1) {
+    if (link.size == 1 && link.live->slotCount() == 1) {
       settleSnapshot(snapshot);
       continue;
     }
@@ -439,9 +455,9 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   }
   static void settlePending(ModelElementImpl::Storage& storage) {
     for (std::size_t i = storage.m_derived.size(); i-- > 0;) {
-      ReferenceCollection& snapshot = *storage.m_derived[i];
+      CollectionSlots& snapshot = *storage.m_derived[i];
       // Settling drops the entry and moves the last one, already seen, into its place.
-      if (snapshot.getUndoLink()->state == ReferenceCollection::UndoLink::State::Pending) settleSnapshot(snapshot);
+      if (snapshot.getUndoLink()->state == CollectionSlots::UndoLink::State::Pending) settleSnapshot(snapshot);
     }
   }
 

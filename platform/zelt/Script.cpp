@@ -97,7 +97,7 @@ Var structure(std::vector<Field> fields, std::size_t elements) {
   auto array = newArray(qzArray_tag::Kind::Struct);
   for (std::size_t i = 0; i < elements; ++i) {
     array->fields.emplace_back();
-    for (Field const& field : fields) array->fields.back()[field.name] = copyArray(field.value.get());
+    for (Field const& field : fields) array->fields.back()[field.name] = copyArray(field.value);
   }
   return Var(array.release());
 }

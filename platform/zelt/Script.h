@@ -55,11 +55,11 @@ Var number(double value);
 Var logical(bool value);
 Var chars(std::string text);
 Var emptyArray();
-// A structure array of `elements` elements, each with the given fields (the arrays are taken over
-// and copied into every element).
+// A structure array of `elements` elements, each with the given fields (the arrays are copied
+// into every element).
 struct Field {
   std::string name;
-  Var value;
+  qzArray_tag const* value;
 };
 Var structure(std::vector<Field> fields, std::size_t elements = 1);
 // A new array holding element 0 of each given array, in order (the objects are shared).

@@ -25,6 +25,7 @@ struct HostState {
   std::map<std::string, std::unique_ptr<COSClass>> classes;
   std::map<std::string, Host::FrameworkClass> frameworkClasses;
   std::vector<std::string> log;
+  std::string failingCall;  // the next call whose log entry starts with this text raises
 };
 
 HostState& state() {
@@ -179,7 +180,16 @@ void Host::clearCallLog() {
 
 void Host::log(std::string entry) {
   std::lock_guard lock(state().mutex);
+  if (!state().failingCall.empty() && entry.rfind(state().failingCall, 0) == 0) {
+    state().failingCall.clear();
+    raiseHostError("Injected");
+  }
   state().log.push_back(std::move(entry));
+}
+
+void Host::failNextCall(std::string entryPrefix) {
+  std::lock_guard lock(state().mutex);
+  state().failingCall = std::move(entryPrefix);
 }
 
 void Host::reset() {
@@ -270,7 +280,8 @@ COSPackage* Host::findPackage(std::string const& dottedName) {
 }
 
 COSPackage* Host::createPackage(std::string dottedName, COSPackageInfo* info) {
-  std::unique_ptr<COSPackage> package(new COSPackage(dottedName, info));
+  std::unique_ptr<COSPackageInfo> owned(info);
+  std::unique_ptr<COSPackage> package(new COSPackage(dottedName, owned.release()));
   std::lock_guard lock(state().mutex);
   // The host keeps the first description of a name; a later one is taken over and dropped.
   auto [slot, inserted] = state().packages.try_emplace(dottedName);
@@ -293,29 +304,31 @@ COSClass* Host::findClass(std::string const& dottedName) {
 }
 
 void COSPackage::addPackage(COSPackageInfo* info) {
+  std::unique_ptr<COSPackageInfo> owned(info);  // the host owns the description from here on
   if (!info) raiseHostError("NullPackage");
   std::string name = info->getName() ? info->getName() : "";
   Host::log("addPackage " + name);
-  Host::createPackage(std::move(name), info);
+  Host::createPackage(std::move(name), owned.release());
 }
 
 COSPackage* COSPackage::getPackage(InternedName dottedName) { return Host::findPackage(dottedName.text()); }
 
 void COSPackage::addSubPackage(COSPackageInfo* info) {
+  std::unique_ptr<COSPackageInfo> owned(info);  // the host owns the description from here on
   if (!info) raiseHostError("NullPackage");
   std::string const name = info->getName() ? info->getName() : "";
   Host::log("addSubPackage " + m_dottedName + " " + name);
-  Host::createPackage(m_dottedName + "." + name, info);
+  Host::createPackage(m_dottedName + "." + name, owned.release());
 }
 
 void COSPackage::addClass(COSClassInfo* info, int flag) {
   if (!info) raiseHostError("NullClass");
-  std::unique_ptr<COSClassInfo> owned(info);
+  std::unique_ptr<COSClassInfo> owned(info);  // the host owns the description from here on
   std::string const name = info->getName() ? info->getName() : "";
+  Host::log("addClass " + m_dottedName + " " + name + " " + std::to_string(flag));
   m_classes.reserve(m_classes.size() + 1);
   Host::registerClass(m_dottedName + "." + name, info);
   m_classes.push_back({owned.release(), flag});
-  Host::log("addClass " + m_dottedName + " " + name + " " + std::to_string(flag));
 }
 
 std::vector<COSPackage::AddedClass> const& COSPackage::classes() {

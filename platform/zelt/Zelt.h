@@ -374,6 +374,9 @@ class Host {
   // "addClass <package> <name> <flag>", "initializePackage <name>", "defineClass <name>".
   static std::vector<std::string> callLog();
   static void clearCallLog();
+  // Test hook: the next host call whose log entry starts with `entryPrefix` raises the host
+  // error "Injected" (after the host took over what the call hands it).
+  static void failNextCall(std::string entryPrefix);
 
   // Destroys every package, description and class (through their deleting destructors). Objects
   // still alive stay alive; framework classes stay registered.

@@ -79,11 +79,16 @@ TEST_F(SequenceTest, DuplicateRulesOfAdd) {
 
 TEST_F(SequenceTest, AnElementGivenFromOneOfTheSlotsSurvivesTheGrowth) {
   Junction j = world.junction("j");
-  ends->collectionAddElement(Connectible(j));
-  ASSERT_EQ(ends->contents().capacity(), ends->size());
+  // Fills the vector, so that the next add or insert makes it grow.
+  auto fill = [&] {
+    do ends->collectionAddElement(Connectible(j));
+    while (ends->contents().capacity() > ends->size());
+  };
+  fill();
   ends->collectionAddElement(ends->contents()[0]);
+  fill();
   ends->insertAtHelper(0, ends->contents()[1]);
-  EXPECT_EQ(slotNames(*ends), (Lines{"j", "j", "j"}));
+  EXPECT_EQ(slotNames(*ends), Lines(ends->size(), "j"));
   EXPECT_EQ(j->container(), b.get());
 }
 

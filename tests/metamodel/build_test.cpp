@@ -116,12 +116,10 @@ TEST_P(FailedBuild, LeavesNothingBehindAndTheNextRequestBuildsAgain) {
   // The lock is released, the thaw ended, no transaction left open, nothing registered.
   expectRegistryIdle();
   EXPECT_FALSE(registry().getRootPackage(viewRootUri()));
-  if (failure.point != FailureInjection::Point::RegisterRootPackage) {
-    // The build transaction was rolled back: none of the metamodel's objects is alive.
-    EXPECT_EQ(registryModel()->liveElementCount(), liveBefore);
-    EXPECT_FALSE(registry().getType(u"dravik.lang.view.BlockView"));
-    EXPECT_EQ(log.lines(ModelEvent::Kind::Rollback), std::vector<std::string>{eventLine(ModelEvent::Kind::Rollback, {}, 1)});
-  }
+  // The build transaction was rolled back: none of the metamodel's objects is alive.
+  EXPECT_EQ(registryModel()->liveElementCount(), liveBefore);
+  EXPECT_FALSE(registry().getType(u"dravik.lang.view.BlockView"));
+  EXPECT_EQ(log.lines(ModelEvent::Kind::Rollback), std::vector<std::string>{eventLine(ModelEvent::Kind::Rollback, {}, 1)});
 
   // No singleton was left behind: the next request runs the whole build again.
   View* const view = View::getInstance();
@@ -147,10 +145,73 @@ INSTANTIATE_TEST_SUITE_P(
         InjectedFailure{"FifthTypeRegistration", FailureInjection::Point::RegisterType, 5},
         InjectedFailure{"LastTypeNames", FailureInjection::Point::RegisterTypeNames, 14},
         InjectedFailure{"ColorSerializer", FailureInjection::Point::RegisterDatatypeSerializer, 4},
-        // After the commit: the committed metamodel stays in the model and is removed as a stale
-        // root by the next build.
+        // The root package is registered inside the build transaction, so its failure rolls
+        // back the whole build too.
         InjectedFailure{"RootRegistration", FailureInjection::Point::RegisterRootPackage, 1}),
     [](testing::TestParamInfo<InjectedFailure> const& info) { return std::string(info.param.name); });
+
+// Fails a build at call k of one framework injection point, for k = 1, 2, ... until the build
+// gets through: after each failure the registry holds exactly what it held before (no meta object,
+// registration, type name, serializer or root package of the failed build), and each retry gets
+// past the call that failed before, until one succeeds. Returns the calls of the point that the
+// successful build made.
+template <class Build>
+int failAtEveryCall(FailureInjection::Point point, Build&& build) {
+  RegistryContents const before = RegistryContents::take();
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("call " + std::to_string(k) + " of " + FailureInjection::name(point));
+    FailureInjection::reset();
+    FailureInjection::failOnNthCall(point, k);
+    bool failed = false;
+    try {
+      build();
+    } catch (std::exception const&) {
+      failed = true;
+    }
+    FailureInjection::failOnNthCall(point, 0);
+    int const calls = FailureInjection::callCount(point);
+    expectRegistryIdle();
+    if (!failed) {
+      EXPECT_EQ(calls, k - 1) << "the build succeeded although call " << k << " was armed";
+      return calls;
+    }
+    EXPECT_EQ(calls, k) << "the failure came from elsewhere";
+    EXPECT_TRUE(RegistryContents::take() == before) << "the failed build left something in the registry";
+    if (calls != k || k > 500) return -1;
+  }
+}
+
+class FailureAtEveryCall : public testing::TestWithParam<FailureInjection::Point> {};
+
+TEST_P(FailureAtEveryCall, OfTheViewBuildLeavesTheRegistryAsItWasAndARetrySucceeds) {
+  dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance();
+  int const calls = failAtEveryCall(GetParam(), [] { View::getInstance(); });
+  EXPECT_GT(calls, 0) << "the build never reaches this point";
+  expectEveryMemberAlive(*View::getInstance());
+  EXPECT_EQ(registry().getRootPackage(viewRootUri()), View::getInstance()->package_root);
+  EXPECT_EQ(registry().getType(u"dravik.lang.view.BlockView"), View::getInstance()->class_BlockView);
+}
+
+TEST_P(FailureAtEveryCall, OfTheSyntaxBuildLeavesTheRegistryAsItWasAndARetrySucceeds) {
+  using Syntax = dravik::lang::syntax::MetaPackageDravik_lang_syntax;
+  failAtEveryCall(GetParam(), [] { Syntax::getInstance(); });
+  Syntax const* const syntax = Syntax::getInstance();
+  EXPECT_EQ(registry().getRootPackage(syntaxRootUri()), syntax->package_root);
+  EXPECT_EQ(registry().getType(u"dravik.lang.syntax.Port"), syntax->class_Port);
+  // And this package builds on it.
+  EXPECT_EQ(View::getInstance()->property_PortView_Port->getType(), syntax->class_Port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachPoint, FailureAtEveryCall,
+    testing::Values(FailureInjection::Point::MetaPackageCreate, FailureInjection::Point::MetaObjectChange,
+                    FailureInjection::Point::RegisterType, FailureInjection::Point::RegisterTypeNames,
+                    FailureInjection::Point::RegisterDatatypeSerializer, FailureInjection::Point::RegisterRootPackage),
+    [](testing::TestParamInfo<FailureInjection::Point> const& info) {
+      std::string name = FailureInjection::name(info.param);
+      std::erase(name, ' ');
+      return name;
+    });
 
 TEST(MetamodelBuild, AReferencedTypeMissingFromTheRegistryFailsTheBuildUntilItIsBack) {
   auto* syntax = dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance();

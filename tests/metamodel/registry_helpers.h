@@ -56,6 +56,31 @@ void changeRegistryModel(Change&& change, bool undoable = false) {
   transaction.commit(boost::none);
 }
 
+// What the registry holds, for comparing it before and after a failed build: the live meta
+// objects, every type registration with its factories and names, the root packages and the
+// number of datatype serializers.
+struct RegistryContents {
+  std::vector<vx::zero::ModelElementImpl const*> metaObjects;
+  std::vector<std::string> registrations;
+  std::vector<std::u16string> rootUris;
+  std::size_t serializers = 0;
+
+  static RegistryContents take() {
+    RegistryContents contents;
+    for (vx::zero::ModelElement const& element : registry().getMetaObjects())
+      contents.metaObjects.push_back(element.get());
+    for (meta::TypeRegistration const& r : registry().getRegistrations()) {
+      contents.registrations.push_back(r.qualifiedName + "|" + r.nativeName + "|" +
+                                       std::to_string(r.factoriesRegistered) + std::to_string(r.namesRegistered) +
+                                       (r.type && r.type->isAlive() ? "|alive" : "|dead"));
+    }
+    for (meta::Package const& root : registry().getRootPackages()) contents.rootUris.push_back(root->getUri());
+    contents.serializers = meta::PropertySerializerRegistry::getInstance()->size();
+    return contents;
+  }
+  friend bool operator==(RegistryContents const&, RegistryContents const&) = default;
+};
+
 inline std::string eventLine(vx::zero::ModelEvent::Kind kind, boost::uuids::uuid const& element = {},
                              long index = -1) {
   return vx::zero::ModelEvent{kind, element, index, {}}.toString();

@@ -1,7 +1,6 @@
 // The query terms of the view element classes: each class's Constrainables holds its terms in
 // member order, on the package's properties, one reference each for its lifetime; the static
-// getters build one term per property on first use, hold one reference, and are destroyed at exit
-// in reverse order of their first calls.
+// getters build one term per property on first use, hold one reference, and keep it through exit.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -216,39 +215,29 @@ TEST(StaticQueryTerms, EachGetterBuildsOneTermOnItsPropertyOnce) {
                                AttributeTerm<bool, query::MetaclassAttachment<BlockView>> const&>);
 }
 
-// Exit handlers of the test, registered between the first calls of two getters, observe the order
-// in which the two static terms give back their property references.
-int mirrorHeld;      // the mirror property's count while the term holds its reference
-int blockViewsHeld;  // the same for the block views property
+// An exit handler registered before the first call of a getter runs after everything that was
+// made later is destroyed: the term must still stand, holding its reference.
+int mirrorHeld;  // the mirror property's count while the term holds its reference
 
 void say(char const* text) { (void)!write(2, text, std::char_traits<char>::length(text)); }
 
-void afterBothTerms() {  // registered last: runs first, before either term is destroyed
-  bool const both = package().property_BlockView_Mirror->refCount() == mirrorHeld &&
-                    package().property_GraphView_BlockViews->refCount() == blockViewsHeld;
-  say(both ? "both held;" : "a term was released too early;");
+void afterTheTerm() {
+  bool const held = package().property_BlockView_Mirror->refCount() == mirrorHeld &&
+                    BlockView::mirror().getProperty() == package().property_BlockView_Mirror;
+  say(held ? "term held;" : "term destroyed;");
 }
 
-void betweenTheTerms() {  // runs after the mirror term and before the block views term
-  bool const mirrorFirst = package().property_BlockView_Mirror->refCount() == mirrorHeld - 1 &&
-                           package().property_GraphView_BlockViews->refCount() == blockViewsHeld;
-  say(mirrorFirst ? "mirror released first;" : "wrong order;");
-}
-
-TEST(StaticQueryTermsDeathTest, AreDestroyedInReverseOrderOfTheirFirstCalls) {
+TEST(StaticQueryTermsDeathTest, OutliveExitHandlersAndDestructorsOfStatics) {
   // A fresh process, whatever getters the other tests of this run have called.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        GraphView::blockViews();
-        std::atexit(betweenTheTerms);
+        std::atexit(afterTheTerm);
         BlockView::mirror();
         mirrorHeld = package().property_BlockView_Mirror->refCount();
-        blockViewsHeld = package().property_GraphView_BlockViews->refCount();
-        std::atexit(afterBothTerms);
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "both held;mirror released first;");
+      ::testing::ExitedWithCode(0), "term held;");
 }
 
 }  // namespace

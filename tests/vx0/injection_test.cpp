@@ -77,9 +77,50 @@ TEST_F(Injection, SerializerRegistryOwnsAndReplacesSerializers) {
   auto* first = serializers->getDatatypeSerializer(dt);
   ASSERT_NE(first, nullptr);
   serializers->registerDatatypeSerializer(dt, std::make_unique<CountingSerializer>());
-  EXPECT_EQ(CountingSerializer::destroyed, 2) << "the replaced serializer is destroyed";
+  EXPECT_EQ(CountingSerializer::destroyed, 1) << "the replaced serializer is kept while the transaction may roll back";
+  EXPECT_NE(serializers->getDatatypeSerializer(dt), first);
   EXPECT_EQ(serializers->size(), 1u);
   EXPECT_THROW(serializers->registerDatatypeSerializer(dt, nullptr), std::invalid_argument);
+  transaction.commit(boost::none);
+  EXPECT_EQ(CountingSerializer::destroyed, 2) << "committed, the replaced serializer is destroyed";
+  EXPECT_EQ(serializers->size(), 1u);
+}
+
+// Registrations made in a transaction of the registry's model are taken back by its rollback:
+// type registrations and names, serializers and root packages, new and replaced alike.
+TEST_F(Injection, RollbackTakesRegistrationsBack) {
+  TestPackage p;
+  auto* serializers = PropertySerializerRegistry::getInstance();
+  Class kept = p.createClass(u"K", "t.K", false, "00000000-0000-4000-8000-000000000013");
+  DataType dt = p.createDataType(u"D2", "t.D2", "00000000-0000-4000-8000-000000000012");
+  Package root = p.createPackage(u"", u"urn:t");
+  registry->registerType(kept, nullptr, nullptr);
+  registry->registerTypeNames(kept, "t::K", "t.K", "");
+  serializers->registerDatatypeSerializer(dt, std::make_unique<CountingSerializer>());
+  DatatypeSerializer* const keptSerializer = serializers->getDatatypeSerializer(dt);
+  registry->registerRootPackage(root);
+  transaction.commit(boost::none);
+  std::size_t const registrations = registry->getRegistrations().size();
+  CountingSerializer::destroyed = 0;
+
+  {
+    Transaction failing = registry->getModel()->beginTransaction(true);
+    Class added = p.createClass(u"C", "t.C", false, "00000000-0000-4000-8000-000000000011");
+    registry->registerType(added, nullptr, nullptr);
+    registry->registerTypeNames(added, "t::C", "t.C", "");
+    registry->registerTypeNames(kept, "t::Other", "t.Other", "");
+    serializers->registerDatatypeSerializer(dt, std::make_unique<CountingSerializer>());
+    registry->unregisterRootPackage(u"urn:t");
+    EXPECT_EQ(registry->getRegistrations().size(), registrations + 1);
+  }  // ends without commit
+
+  EXPECT_EQ(registry->getRegistrations().size(), registrations);
+  EXPECT_FALSE(registry->getTypeByNativeName("t::C"));
+  EXPECT_EQ(registry->getTypeByNativeName("t::K"), kept);
+  EXPECT_EQ(registry->getRegistration(kept)->nativeName, "t::K");
+  EXPECT_EQ(serializers->getDatatypeSerializer(dt), keptSerializer);
+  EXPECT_EQ(CountingSerializer::destroyed, 1) << "the serializer of the rolled-back registration";
+  EXPECT_EQ(registry->getRootPackage(u"urn:t"), root);
 }
 
 }  // namespace

@@ -1,0 +1,211 @@
+// Allocation failure at every allocation of one edit (a block view with a style and four port
+// views created in one transaction, with changes to an existing block view), of its rollback,
+// and of its undo and redo: the model is left as it was before the failing call, and nothing
+// leaks. This executable replaces the global allocator with one that counts allocations and can
+// be armed to fail the n-th.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <boost/uuid/uuid_io.hpp>
+
+#include "collections/ElementCollections.h"
+#include "metamodel/MetaPackageDravik_lang_view.h"
+
+namespace {
+std::atomic<long> g_countdown{0};    // > 0: the allocation that brings it to 0 fails
+std::atomic<long> g_outstanding{0};  // allocations not freed yet
+
+void* allocate(std::size_t size) {
+  if (g_countdown.load(std::memory_order_relaxed) > 0 && g_countdown.fetch_sub(1) == 1) throw std::bad_alloc();
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  g_outstanding.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+void release(void* p) noexcept {
+  if (p == nullptr) return;
+  g_outstanding.fetch_sub(1, std::memory_order_relaxed);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept {
+  try {
+    return allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, std::nothrow_t const&) noexcept { return operator new(size, std::nothrow); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+using namespace vx::zero;
+namespace view = dravik::lang::view;
+namespace geometry = dravik::lang::view::geometry;
+
+// The n-th allocation from now on fails; 0 disarms.
+void failAllocation(long n) { g_countdown.store(n); }
+bool failureLeft() { return g_countdown.load() > 0; }
+
+// Everything a reader can see of the model's view elements, one line per live element.
+std::string describe(Model const& model) {
+  std::ostringstream out;
+  auto const id = [](ModelElementImpl const* element) {
+    return element ? boost::uuids::to_string(element->getUuid()).substr(0, 8) : std::string("-");
+  };
+  for (ModelElement const& element : model->getElements()) {
+    out << id(element.get()) << " in " << id(element->container());
+    if (auto const* bv = dynamic_cast<view::BlockViewImpl const*>(element.get())) {
+      auto const& r = bv->getRect();
+      out << " rect " << r.Location.X << "," << r.Location.Y << "," << r.Size.Width << "," << r.Size.Height
+          << " rotation " << bv->getRotation() << " style " << id(bv->getStyle().get()) << " ports";
+      for (view::PortView const& pv : bv->getPortViews()->contents()) out << " " << id(pv.get());
+    } else if (auto const* pv = dynamic_cast<view::PortViewImpl const*>(element.get())) {
+      out << " block view " << id(pv->getBlockView().get());
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+struct Scene {
+  Model model = Model::create();
+  view::BlockView existing;
+  std::vector<view::PortView> existingPorts;
+
+  Scene() {
+    Transaction transaction = model->beginTransaction(false);
+    existing = view::elements::createElement<view::BlockView>(model, ElementImpl::generateNewUuid());
+    existing->setRotation(30);
+    for (int i = 0; i < 2; ++i) {
+      existingPorts.push_back(view::elements::createElement<view::PortView>(model, ElementImpl::generateNewUuid()));
+      existingPorts.back()->setBlockView(existing);
+    }
+    transaction.commit();
+    model->clearUndoHistory();
+  }
+
+  // The edit: a new block view with a style and four port views (one of them taken from the
+  // existing block view), and changes of the existing one.
+  void edit() {
+    auto const bv = view::elements::createElement<view::BlockView>(model, ElementImpl::generateNewUuid());
+    bv->setRect(geometry::Rect2D{{1, 2}, {3, 4}});
+    bv->setStyle(view::elements::createElement<view::style::Style>(model, ElementImpl::generateNewUuid()));
+    for (int i = 0; i < 3; ++i)
+      view::elements::createElement<view::PortView>(model, ElementImpl::generateNewUuid())->setBlockView(bv);
+    bv->getPortViewsMutable()->collectionAddElement(existingPorts[0]);
+    existing->setRect(geometry::Rect2D{{5, 5}, {1, 1}});
+    existing->setRotation(0);
+  }
+  void committedEdit() {
+    Transaction transaction = model->beginTransaction(false);
+    edit();
+    transaction.commit();
+  }
+};
+
+// Runs `scenario(k)` for k = 1, 2, ... until the armed failure is no longer reached, and checks
+// that every run leaves nothing allocated once its model is gone. Returns the number of failing
+// allocations that were reached.
+template <class Scenario>
+long forEveryAllocation(Scenario&& scenario) {
+  { Scene warmUp; warmUp.committedEdit(); warmUp.model->undo(); warmUp.model->redo(); }
+  for (long k = 1;; ++k) {
+    bool reached = false;
+    {
+      SCOPED_TRACE("failing allocation " + std::to_string(k));
+      long const outstanding = g_outstanding.load();
+      reached = scenario(k);
+      failAllocation(0);
+      EXPECT_EQ(g_outstanding.load(), outstanding) << "allocation " << k << " leaked";
+    }
+    if (!reached || ::testing::Test::HasFailure()) return k - 1;
+    if (k > 100000) {
+      ADD_FAILURE() << "the scenario never ran without failure";
+      return k;
+    }
+  }
+}
+
+TEST(AllocationFailure, CreationInOneTransactionLeavesTheModelAsItWas) {
+  long const reached = forEveryAllocation([](long k) {
+    Scene scene;
+    std::string const before = describe(scene.model);
+    std::size_t const live = scene.model->liveElementCount();
+    failAllocation(k);
+    try {
+      scene.committedEdit();
+    } catch (std::bad_alloc const&) {
+      failAllocation(0);
+      EXPECT_EQ(describe(scene.model), before);
+      EXPECT_EQ(scene.model->liveElementCount(), live);
+      EXPECT_FALSE(scene.model->canUndo());
+      return true;
+    }
+    bool const reached = !failureLeft();
+    failAllocation(0);
+    return reached;
+  });
+  EXPECT_GT(reached, 20) << "the edit allocates";
+}
+
+TEST(AllocationFailure, RollbackTakesEveryChangeBack) {
+  forEveryAllocation([](long k) {
+    Scene scene;
+    std::string const before = describe(scene.model);
+    {
+      Transaction transaction = scene.model->beginTransaction(false);
+      scene.edit();
+      failAllocation(k);
+    }  // rolled back
+    bool const reached = !failureLeft();
+    failAllocation(0);
+    EXPECT_EQ(describe(scene.model), before);
+    return reached;
+  });
+}
+
+TEST(AllocationFailure, UndoAndRedoEitherCompleteOrChangeNothing) {
+  for (bool undoing : {true, false}) {
+    SCOPED_TRACE(undoing ? "undo" : "redo");
+    long const reached = forEveryAllocation([undoing](long k) {
+      Scene scene;
+      std::string const initial = describe(scene.model);
+      scene.committedEdit();
+      std::string const edited = describe(scene.model);
+      if (!undoing) scene.model->undo();
+      std::string const start = undoing ? edited : initial;
+      std::string const goal = undoing ? initial : edited;
+      failAllocation(k);
+      try {
+        undoing ? scene.model->undo() : scene.model->redo();
+      } catch (std::bad_alloc const&) {
+        failAllocation(0);
+        EXPECT_EQ(describe(scene.model), start);
+        EXPECT_EQ(scene.model->undoDepth(), undoing ? 1u : 0u) << "the entry stays on its stack";
+        undoing ? scene.model->undo() : scene.model->redo();
+        EXPECT_EQ(describe(scene.model), goal) << "and replays afterwards";
+        return true;
+      }
+      bool const reached = !failureLeft();
+      failAllocation(0);
+      EXPECT_EQ(describe(scene.model), goal);
+      return reached;
+    });
+    EXPECT_GT(reached, 0) << "the replay allocates";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The stand-in host itself: interned names, bindings that are new once per live binding, objects
+// kept alive by their arrays and released through their class, queries that answer for
+// ancestors, lazy package and class definition, and zero-filled memory paired with utFree.
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "elements/BlockView.h"
+#include "platform/qi/Qi.h"
+#include "platform/zelt/QzError.h"
+#include "platform/zelt/Script.h"
+
+namespace {
+
+using zelt::Host;
+using zelt::internal::makeInterned;
+using zelt::script::Var;
+using Bindings = zelt::factory::basic::BindingRegistry;
+
+TEST(Host, InternedNamesAreSharedAndTheEmptyTextIsTheNullName) {
+  EXPECT_EQ(makeInterned("a.b"), makeInterned(std::string("a.b")));
+  EXPECT_FALSE(makeInterned("a.b") == makeInterned("a.c"));
+  EXPECT_TRUE(makeInterned("").isEmpty());
+  EXPECT_EQ(makeInterned("a.b").text(), "a.b");
+}
+
+TEST(Host, ABindingIsNewOncePerLiveBindingAndHoldsOneReference) {
+  vx::zero::qi::registerElementHostClass("test.Base", "");
+  vx::zero::qi::registerElementHostClass("test.Derived", "test.Base");
+  vx::zero::Model const model = vx::zero::Model::create();
+  dravik::lang::view::BlockView const element =
+      dravik::lang::view::BlockView::create(model, boost::uuids::uuid{});
+  vx::zero::ModelElementImpl* impl = element.get();
+  int const count = impl->refCount();
+
+  Var first(vx::zero::qi::bindElement(impl, "test.Derived"));
+  Var second(vx::zero::qi::bindElement(impl, "test.Derived"));
+  EXPECT_EQ(first.object(), second.object());
+  EXPECT_EQ(impl->refCount(), count + 1);
+  EXPECT_TRUE(Bindings::isBound(impl));
+  // The object answers for its class and its ancestors only.
+  EXPECT_EQ(first.query("test.Derived"), impl);
+  EXPECT_EQ(first.query("test.Base"), impl);
+  EXPECT_EQ(first.query("test.Other"), nullptr);
+
+  first = Var();
+  EXPECT_EQ(impl->refCount(), count + 1);  // the second array still holds the object
+  second = Var();
+  EXPECT_EQ(impl->refCount(), count);
+  EXPECT_FALSE(Bindings::isBound(impl));
+  Var again(vx::zero::qi::bindElement(impl, "test.Derived"));
+  EXPECT_EQ(impl->refCount(), count + 1);
+}
+
+TEST(Host, ACollectionBindingHoldsItsOwner) {
+  vx::zero::Model const model = vx::zero::Model::create();
+  dravik::lang::view::BlockView const element =
+      dravik::lang::view::BlockView::create(model, boost::uuids::uuid{});
+  auto const* collection = element->getPortViews();
+  ASSERT_NE(collection, nullptr);
+  int const count = element->refCount();
+  {
+    Var const bound(vx::zero::qi::bindCollection(collection, "vx.zero.Sequence"));
+    EXPECT_EQ(bound.query("vx.zero.Sequence"), collection);
+    EXPECT_EQ(element->refCount(), count + 1);
+  }
+  EXPECT_EQ(element->refCount(), count);
+  EXPECT_EQ(Host::liveObjectCount(), 0u);
+}
+
+// A package whose one class is a value class of ints.
+struct IntInfo final : zelt::COSClassInfo {
+  char const* getName() const override { return "Int"; }
+  char const* getDescription() const override { return "test.Int"; }
+  void defineClassMembers(zelt::ClassBuilder& builder) override { builder.setSuperclass(makeInterned("x"), 1, 0, 1); }
+  void* newDefaultInstance() override { return new int(0); }
+  void releaseInstance(void* instance) override { delete static_cast<int*>(instance); }
+  bool isHandleClass() const override { return false; }
+};
+
+struct TestPackage final : zelt::COSPackageInfo {
+  char const* getName() const override { return "test"; }
+  void initializePackage(zelt::COSPackage* package) override { package->addClass(new IntInfo(), 2); }
+};
+
+TEST(Host, PackagesAndClassesAreDescribedLazilyAndOnce) {
+  std::size_t const freedBefore = utFreeCount();
+  std::size_t const allocatedBefore = zelt::zeroAllocCount();
+  zelt::COSPackage::addPackage(new TestPackage());
+  EXPECT_EQ(Host::callLog(), (std::vector<std::string>{"addPackage test"}));
+  zelt::COSClass* cls = zelt::COSClass::getClass(makeInterned("test.Int"));
+  ASSERT_NE(cls, nullptr);
+  cls->members();
+  cls->members();
+  EXPECT_EQ(Host::callLog(), (std::vector<std::string>{"addPackage test", "getClass test.Int", "initializePackage test",
+                                                       "addClass test Int 2", "defineClass test.Int"}));
+  {
+    int const seven = 7;
+    Var const copy(Bindings::announceWithoutStoring(seven, makeInterned("test.Int"),
+                                                    [](void* d, void const* s) { *static_cast<int*>(d) = *static_cast<int const*>(s); }));
+    EXPECT_EQ(*static_cast<int*>(copy.query("test.Int")), 7);
+    EXPECT_EQ(copy.query("x"), nullptr);  // value objects answer for their own class only
+  }
+  Host::reset();
+  EXPECT_EQ(utFreeCount() - freedBefore, zelt::zeroAllocCount() - allocatedBefore);
+  EXPECT_EQ(Host::liveObjectCount(), 0u);
+}
+
+TEST(Host, AFailedZeroFilledAllocationRaisesBadAlloc) {
+  zelt::failZeroAllocAfter(0);
+  EXPECT_THROW(delete new TestPackage(), std::bad_alloc);
+  EXPECT_NO_THROW(delete new TestPackage());
+}
+
+}  // namespace
