@@ -43,6 +43,26 @@ class RegionTimer {
   Clock::duration m_total{};
 };
 
+// Runs `build(model)` once per iteration on a fresh model, timed by `timer` as well; `check(what
+// build returned)` tells whether the result is whole. The model is made and torn down untimed.
+template <class Model, class Build, class Check>
+void timeBuildsOnFreshModels(benchmark::State& state, RegionTimer& timer, Build&& build, Check&& check,
+                             char const* failure) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Model model = Model::create();
+    state.ResumeTiming();
+    timer.start();
+    auto built = build(model);
+    timer.stop();
+    state.PauseTiming();
+    if (!check(built)) state.SkipWithError(failure);
+    built = decltype(built)();
+    model = Model();
+    state.ResumeTiming();
+  }
+}
+
 // The counters of a library benchmark against its baseline: the time per unit of both and their
 // ratio.
 inline void reportAgainstBaseline(benchmark::State& state, char const* perUnit, double librarySeconds,

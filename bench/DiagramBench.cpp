@@ -1,8 +1,8 @@
 // A whole diagram: one graph view with N block views of four port views each and N/2 network
 // views of three segment views with four waypoints each, built in one transaction with every
 // child placed through its container setter; then undo and redo of that transaction, and the
-// recursive destruction of the graph view. Each beside the same work on plain structs with
-// vectors and back pointers; the time per block view must stay flat as N grows.
+// recursive destruction of the graph view. Each beside the same work on the plain baseline model
+// (PlainModel.h); the time per block view must stay flat as N grows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "PlainModel.h"
 #include "bench/BenchTiming.h"
 #include "collections/ElementCollections.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
@@ -65,102 +66,48 @@ bool wholeDiagram(view::GraphView const& gv, std::size_t blockViews) {
 
 // --- the baseline -----------------------------------------------------------------------------
 
-// Each element has an id and a live flag, and the model keeps a record of every creation, so
-// that undo and redo have what they need.
-struct PlainElement {
-  std::uint64_t id = 0;
-  bool alive = true;
-};
-struct PlainGraphView;
-struct PlainNetworkView;
-struct PlainBlockView;
-struct PlainPortView : PlainElement {
-  geometry::Point2D location;
-  PlainBlockView* blockView = nullptr;
-};
-struct PlainBlockView : PlainElement {
-  geometry::Rect2D rect;
-  PlainGraphView* graphView = nullptr;
-  std::vector<std::unique_ptr<PlainPortView>> portViews;
-};
-struct PlainSegmentView : PlainElement {
-  std::vector<geometry::Point2D> waypoints;
-  PlainNetworkView* networkView = nullptr;
-};
-struct PlainNetworkView : PlainElement {
-  PlainGraphView* graphView = nullptr;
-  std::vector<std::unique_ptr<PlainSegmentView>> segmentViews;
-};
-struct PlainGraphView : PlainElement {
-  std::vector<std::unique_ptr<PlainBlockView>> blockViews;
-  std::vector<std::unique_ptr<PlainNetworkView>> networkViews;
-};
-struct PlainModel {
-  std::uint64_t nextId = 1;
-  std::unique_ptr<PlainGraphView> graphView;
-  std::vector<PlainElement*> created;  // the undo record of the build
-  std::vector<PlainElement*> destroyed;
-
-  template <class T>
-  std::unique_ptr<T> make() {
-    auto element = std::make_unique<T>();
-    element->id = nextId++;
-    created.push_back(element.get());
-    return element;
-  }
-};
-
-std::unique_ptr<PlainModel> buildPlain(std::size_t blockViews) {
-  auto model = std::make_unique<PlainModel>();
-  model->graphView = model->make<PlainGraphView>();
-  PlainGraphView& gv = *model->graphView;
+// The same work on the plain model, committed as one transaction.
+plain::GraphView* buildPlain(plain::Model& model, std::size_t blockViews) {
+  plain::GraphView* gv = model.createGraphView();
   for (std::size_t i = 0; i < blockViews; ++i) {
-    auto bv = model->make<PlainBlockView>();
-    bv->rect = geometry::Rect2D{{double(i), 0}, {10, 5}};
-    bv->graphView = &gv;
+    plain::BlockView* bv = model.createBlockView();
+    model.setRect(*bv, geometry::Rect2D{{double(i), 0}, {10, 5}});
+    model.setGraphView(*bv, *gv);
     for (int p = 0; p < kPortsPerBlockView; ++p) {
-      auto pv = model->make<PlainPortView>();
-      pv->location = {double(i), double(p)};
-      pv->blockView = bv.get();
-      bv->portViews.push_back(std::move(pv));
+      plain::PortView* pv = model.createPortView();
+      model.setLocation(*pv, {double(i), double(p)});
+      model.setBlockView(*pv, *bv);
     }
-    gv.blockViews.push_back(std::move(bv));
   }
   for (std::size_t n = 0; n < blockViews / 2; ++n) {
-    auto nv = model->make<PlainNetworkView>();
-    nv->graphView = &gv;
+    plain::NetworkView* nv = model.createNetworkView();
+    model.setGraphView(*nv, *gv);
     for (int s = 0; s < kSegmentsPerNetworkView; ++s) {
-      auto segment = model->make<PlainSegmentView>();
-      for (int w = 0; w < kWaypointsPerSegment; ++w) segment->waypoints.push_back({double(n), double(w)});
-      segment->networkView = nv.get();
-      nv->segmentViews.push_back(std::move(segment));
+      plain::SegmentView* segment = model.createSegmentView();
+      for (int w = 0; w < kWaypointsPerSegment; ++w) model.addWaypoint(*segment, {double(n), double(w)});
+      model.setNetworkView(*segment, *nv);
     }
-    gv.networkViews.push_back(std::move(nv));
   }
-  return model;
+  model.commit();
+  return gv;
 }
 
-void setCreated(PlainModel& model, bool alive) {
-  for (PlainElement* element : model.created) element->alive = alive;
-}
+// A plain model holding the diagram, built before the clock starts.
+struct PlainDiagram {
+  std::unique_ptr<plain::Model> model = std::make_unique<plain::Model>();
+  plain::GraphView* graphView = nullptr;
+  explicit PlainDiagram(std::size_t blockViews) : graphView(buildPlain(*model, blockViews)) {}
 
-// Children first, each destruction recorded for undo.
-void destroyPlain(PlainModel& model) {
-  auto destroy = [&](PlainElement& element) {
-    element.alive = false;
-    model.destroyed.push_back(&element);
-  };
-  PlainGraphView& gv = *model.graphView;
-  for (auto& bv : gv.blockViews) {
-    for (auto& pv : bv->portViews) destroy(*pv);
-    destroy(*bv);
+  std::size_t undoAndRedo() {
+    model->undo();
+    model->redo();
+    return graphView->blockViews.size();
   }
-  for (auto& nv : gv.networkViews) {
-    for (auto& segment : nv->segmentViews) destroy(*segment);
-    destroy(*nv);
+  void destroy() {
+    model->destroy(*graphView);
+    model->commit();
   }
-  destroy(gv);
-}
+};
 
 // --- the benchmarks ---------------------------------------------------------------------------
 
@@ -168,20 +115,14 @@ void BM_BuildDiagram(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   (void)MetaPackageDravik_lang_view::getInstance();
   RegionTimer timer;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Model model = Model::create();
-    state.ResumeTiming();
-    timer.start();
-    view::GraphView gv = buildDiagram(model, count);
-    timer.stop();
-    state.PauseTiming();
-    if (!wholeDiagram(gv, count)) state.SkipWithError("the diagram is not whole");
-    gv = view::GraphView();
-    model = Model();
-    state.ResumeTiming();
-  }
-  double const baseline = baselineSecondsPerUnit(count, [count] { return buildPlain(count); });
+  bench_timing::timeBuildsOnFreshModels<Model>(
+      state, timer, [count](Model const& model) { return buildDiagram(model, count); },
+      [count](view::GraphView const& gv) { return wholeDiagram(gv, count); }, "the diagram is not whole");
+  double const baseline = baselineSecondsPerUnit(count, [count] {
+    auto model = std::make_unique<plain::Model>();
+    benchmark::DoNotOptimize(buildPlain(*model, count));
+    return model;
+  });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
   reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), baseline);
 }
@@ -189,10 +130,10 @@ void BM_BuildDiagram(benchmark::State& state) {
 void BM_BuildDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    std::unique_ptr<PlainModel> plain = buildPlain(count);
-    benchmark::DoNotOptimize(plain.get());
+    auto model = std::make_unique<plain::Model>();
+    benchmark::DoNotOptimize(buildPlain(*model, count));
     state.PauseTiming();
-    plain.reset();
+    model.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
@@ -210,25 +151,16 @@ void BM_UndoDiagram(benchmark::State& state) {
     timer.stop();
   }
   if (!wholeDiagram(gv, count)) state.SkipWithError("redo did not bring the diagram back");
-  std::unique_ptr<PlainModel> plain = buildPlain(count);
-  double const baseline = baselineSecondsPerUnit(count, [&plain] {
-    setCreated(*plain, false);
-    setCreated(*plain, true);
-    benchmark::DoNotOptimize(plain->created.data());
-    return plain->created.size();
-  });
+  PlainDiagram plain(count);
+  double const baseline = baselineSecondsPerUnit(count, [&plain] { return plain.undoAndRedo(); });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
   reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), baseline);
 }
 
 void BM_UndoDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
-  std::unique_ptr<PlainModel> plain = buildPlain(count);
-  for (auto _ : state) {
-    setCreated(*plain, false);
-    setCreated(*plain, true);
-    benchmark::DoNotOptimize(plain->created.data());
-  }
+  PlainDiagram plain(count);
+  for (auto _ : state) benchmark::DoNotOptimize(plain.undoAndRedo());
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 
@@ -252,14 +184,14 @@ void BM_DestroyDiagram(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (!wholeDiagram(gv, count)) state.SkipWithError("undo did not bring the diagram back");
-  // The baseline's build is not part of the destruction: time the destruction alone.
+  // The baseline destroys and undoes the same way; only the destruction is timed.
+  PlainDiagram plain(count);
   double best = 1e300;
   for (int run = 0; run < 5; ++run) {
-    std::unique_ptr<PlainModel> plain = buildPlain(count);
     auto const start = bench_timing::Clock::now();
-    destroyPlain(*plain);
+    plain.destroy();
     best = std::min(best, std::chrono::duration<double>(bench_timing::Clock::now() - start).count());
-    benchmark::DoNotOptimize(plain->destroyed.data());
+    plain.model->undo();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
   reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), best / double(count));
@@ -267,14 +199,11 @@ void BM_DestroyDiagram(benchmark::State& state) {
 
 void BM_DestroyDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
+  PlainDiagram plain(count);
   for (auto _ : state) {
+    plain.destroy();
     state.PauseTiming();
-    std::unique_ptr<PlainModel> plain = buildPlain(count);
-    state.ResumeTiming();
-    destroyPlain(*plain);
-    benchmark::DoNotOptimize(plain->destroyed.data());
-    state.PauseTiming();
-    plain.reset();
+    plain.model->undo();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));

@@ -1,5 +1,6 @@
-// The benchmarks' baseline: block views, styles and port views as plain structs with vectors and
-// back pointers, doing the bookkeeping the library must do and nothing more. Each element gets a
+// The benchmarks' baseline: graph views, block views, styles, port views, network views and
+// segment views as plain structs with vectors and back pointers, doing the bookkeeping the
+// library must do and nothing more. Each element gets a
 // random version 4 UUID from a buffered generator and an entry in a hash index by UUID; creations
 // and each setter's old value go to an undo log, one entry per committed transaction, that undo
 // and redo replay. No reflection, no notices, no checks beyond the unchanged test.
@@ -69,18 +70,36 @@ struct PortView : Element {
   Point2D location;
   BlockView* blockView = nullptr;
 };
+struct GraphView;
 struct BlockView : Element {
   Rect2D rect;
   bool mirror = false;
   double rotation = 0;
   Style* style = nullptr;
   std::vector<PortView*> portViews;
+  GraphView* graphView = nullptr;
+};
+struct NetworkView;
+struct SegmentView : Element {
+  std::vector<Point2D> waypoints;
+  NetworkView* networkView = nullptr;
+};
+struct NetworkView : Element {
+  std::vector<SegmentView*> segmentViews;
+  GraphView* graphView = nullptr;
+};
+struct GraphView : Element {
+  std::vector<BlockView*> blockViews;
+  std::vector<NetworkView*> networkViews;
 };
 
 // One undo step: what changed and the value to swap back in. Undo swaps the old value in (the
 // step then holds the new one), redo swaps again.
 struct Step {
-  enum class Kind : std::uint8_t { Create, Rect, Rotation, Foreground, StyleOf, OwnerOfStyle, Location, OwnerOfPort, AddPort };
+  enum class Kind : std::uint8_t {
+    Create, Destroy, Rect, Rotation, Foreground, StyleOf, OwnerOfStyle, Location,
+    OwnerOfPort, AddPort, OwnerOfBlock, AddBlock, OwnerOfNetwork, AddNetwork, OwnerOfSegment, AddSegment, AddWaypoint
+  };
   union Old {
     Old() : number(0) {}
     Rect2D rect;
@@ -104,6 +123,9 @@ class Model {
   BlockView* createBlockView() { return create(m_blockViews); }
   Style* createStyle() { return create(m_styles); }
   PortView* createPortView() { return create(m_portViews); }
+  GraphView* createGraphView() { return create(m_graphViews); }
+  NetworkView* createNetworkView() { return create(m_networkViews); }
+  SegmentView* createSegmentView() { return create(m_segmentViews); }
 
   void setRect(BlockView& bv, Rect2D const& rect) {
     if (rect == bv.rect) return;
@@ -145,6 +167,34 @@ class Model {
     log(Step::Kind::AddPort, bv).old.link = &pv;
     pv.blockView = &bv;
     bv.portViews.push_back(&pv);
+  }
+
+  // The child joins the end of its container's list (it has no container before).
+  void setGraphView(BlockView& bv, GraphView& gv) {
+    contain(bv, bv.graphView, gv, gv.blockViews, Step::Kind::OwnerOfBlock, Step::Kind::AddBlock);
+  }
+  void setGraphView(NetworkView& nv, GraphView& gv) {
+    contain(nv, nv.graphView, gv, gv.networkViews, Step::Kind::OwnerOfNetwork, Step::Kind::AddNetwork);
+  }
+  void setNetworkView(SegmentView& sv, NetworkView& nv) {
+    contain(sv, sv.networkView, nv, nv.segmentViews, Step::Kind::OwnerOfSegment, Step::Kind::AddSegment);
+  }
+  void addWaypoint(SegmentView& sv, Point2D const& point) {
+    log(Step::Kind::AddWaypoint, sv).old.point = point;
+    sv.waypoints.push_back(point);
+  }
+  // The graph view and everything it contains, children before their containers.
+  void destroy(GraphView& gv) {
+    for (BlockView* bv : gv.blockViews) {
+      if (bv->style) destroyOne(*bv->style);
+      for (PortView* pv : bv->portViews) destroyOne(*pv);
+      destroyOne(*bv);
+    }
+    for (NetworkView* nv : gv.networkViews) {
+      for (SegmentView* sv : nv->segmentViews) destroyOne(*sv);
+      destroyOne(*nv);
+    }
+    destroyOne(gv);
   }
 
   // The steps since the last commit become one undo entry.
@@ -194,6 +244,32 @@ class Model {
     log(Step::Kind::Create, *raw);
     return raw;
   }
+  template <class Child, class Container>
+  void contain(Child& child, Container*& link, Container& container, std::vector<Child*>& children, Step::Kind owner,
+               Step::Kind add) {
+    if (link == &container) return;
+    log(owner, child).old.link = link;
+    log(add, container).old.link = &child;
+    link = &container;
+    children.push_back(&child);
+  }
+  void destroyOne(Element& element) {
+    log(Step::Kind::Destroy, element);
+    element.alive = false;
+  }
+  // Undoes or redoes an owner step (the link swapped) or an add step (the list's last entry).
+  template <class Field>
+  static void swapLink(Field*& field, Step& step) {
+    step.old.link = std::exchange(field, static_cast<Field*>(step.old.link));
+  }
+  template <class Child>
+  static void replayAdd(std::vector<Child*>& children, Step const& step, bool forward) {
+    if (forward)
+      children.push_back(static_cast<Child*>(step.old.link));
+    else
+      children.pop_back();
+  }
+
   // A new step of the open transaction; the first one after an undo drops the undone entries.
   Step& log(Step::Kind kind, Element& element) {
     if (!m_redo.empty()) {
@@ -212,6 +288,9 @@ class Model {
     switch (step.kind) {
       case Step::Kind::Create:
         e.alive = forward;
+        break;
+      case Step::Kind::Destroy:
+        e.alive = !forward;
         break;
       case Step::Kind::Rect:
         std::swap(static_cast<BlockView&>(e).rect, step.old.rect);
@@ -245,12 +324,33 @@ class Model {
         step.old.link = std::exchange(field, static_cast<BlockView*>(step.old.link));
         break;
       }
-      case Step::Kind::AddPort: {
-        auto& ports = static_cast<BlockView&>(e).portViews;
+      case Step::Kind::AddPort:
+        replayAdd(static_cast<BlockView&>(e).portViews, step, forward);
+        break;
+      case Step::Kind::OwnerOfBlock:
+        swapLink(static_cast<BlockView&>(e).graphView, step);
+        break;
+      case Step::Kind::AddBlock:
+        replayAdd(static_cast<GraphView&>(e).blockViews, step, forward);
+        break;
+      case Step::Kind::OwnerOfNetwork:
+        swapLink(static_cast<NetworkView&>(e).graphView, step);
+        break;
+      case Step::Kind::AddNetwork:
+        replayAdd(static_cast<GraphView&>(e).networkViews, step, forward);
+        break;
+      case Step::Kind::OwnerOfSegment:
+        swapLink(static_cast<SegmentView&>(e).networkView, step);
+        break;
+      case Step::Kind::AddSegment:
+        replayAdd(static_cast<NetworkView&>(e).segmentViews, step, forward);
+        break;
+      case Step::Kind::AddWaypoint: {
+        auto& points = static_cast<SegmentView&>(e).waypoints;
         if (forward)
-          ports.push_back(static_cast<PortView*>(step.old.link));
+          points.push_back(step.old.point);
         else
-          ports.pop_back();
+          points.pop_back();
         break;
       }
     }
@@ -260,6 +360,9 @@ class Model {
   std::vector<std::unique_ptr<BlockView>> m_blockViews;
   std::vector<std::unique_ptr<Style>> m_styles;
   std::vector<std::unique_ptr<PortView>> m_portViews;
+  std::vector<std::unique_ptr<GraphView>> m_graphViews;
+  std::vector<std::unique_ptr<NetworkView>> m_networkViews;
+  std::vector<std::unique_ptr<SegmentView>> m_segmentViews;
   vx::zero::UuidIndex<Element> m_index;
   std::vector<Step> m_steps;
   std::size_t m_open = 0;          // first step of the open transaction
