@@ -149,7 +149,8 @@ void BM_BuildDiagram(benchmark::State& state) {
   });
   bench::Footprint const plainFootprint = bench::footprintPerElement(elements, [count] { return buildPlain(count); });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), baseline);
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), baseline);
   bench::reportFootprint(state, library, plainFootprint);
 }
 
@@ -186,7 +187,8 @@ void BM_UndoDiagram(benchmark::State& state) {
   });
   if (!wholePlainDiagram(*plain, count)) state.SkipWithError("the baseline's redo did not bring the diagram back");
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), baseline);
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), baseline);
 }
 
 void BM_UndoDiagramBaseline(benchmark::State& state) {
@@ -230,7 +232,8 @@ void BM_DestroyDiagram(benchmark::State& state) {
     benchmark::DoNotOptimize(plain.get());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), best / double(count));
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), best / double(count));
 }
 
 void BM_DestroyDiagramBaseline(benchmark::State& state) {

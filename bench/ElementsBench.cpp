@@ -21,6 +21,7 @@ namespace {
 
 using bench_timing::baselineSecondsPerUnit;
 using bench_timing::RegionTimer;
+using bench_timing::reportAgainstBaseline;
 
 using namespace vx::zero;
 namespace view = dravik::lang::view;
@@ -114,9 +115,8 @@ void BM_CreateBlockViews(benchmark::State& state) {
     return plain;
   });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  state.counters["ns_per_block_view"] = timer.secondsPerUnit(count, state) * 1e9;
-  state.counters["baseline_ns"] = baseline * 1e9;
-  state.counters["vs_baseline"] = timer.secondsPerUnit(count, state) / baseline;
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), baseline);
   bench::reportFootprint(state, library, plainFootprint);
 }
 
@@ -152,7 +152,7 @@ void BM_SetRectOwnTransaction(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  if (n % kBatch != 0) timer.stop();
+  if (n % kBatch != 0) timer.stop(false);
   double const baseline = baselineSecondsPerUnit(kBatch, [] {
     auto plain = std::make_unique<plain::Model>();
     auto* bv = plain->create<plain::BlockView>();
@@ -164,9 +164,8 @@ void BM_SetRectOwnTransaction(benchmark::State& state) {
     benchmark::DoNotOptimize(bv->rect);
     return plain;
   });
-  state.counters["ns_per_set"] = timer.secondsPerUnit(1, state) * 1e9;
-  state.counters["baseline_ns"] = baseline * 1e9;
-  state.counters["vs_baseline"] = timer.secondsPerUnit(1, state) / baseline;
+  reportAgainstBaseline(state, "ns_per_set", timer.secondsPerUnit(1, state), timer.bestSecondsPerUnit(kBatch),
+                        baseline);
 }
 
 void BM_SetRectOwnTransactionBaseline(benchmark::State& state) {
@@ -207,9 +206,8 @@ void BM_UndoRedo(benchmark::State& state) {
   if (plain.all<plain::BlockView>().front()->portViews.size() != kPortsPerBlockView || !plain.all<plain::BlockView>().front()->alive)
     state.SkipWithError("the baseline's redo did not bring the block views back");
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  state.counters["ns_per_block_view"] = timer.secondsPerUnit(count, state) * 1e9;
-  state.counters["baseline_ns"] = baseline * 1e9;
-  state.counters["vs_baseline"] = timer.secondsPerUnit(count, state) / baseline;
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), baseline);
 }
 
 void BM_UndoRedoBaseline(benchmark::State& state) {
