@@ -57,6 +57,26 @@ class RegionTimer {
   std::size_t m_regions = 0;
 };
 
+// The timed loop of a benchmark that builds a model: per iteration a fresh model from
+// `makeModel`, untimed; `build(model)` timed by the state and by `timer`; then, untimed,
+// `check(built)` and the teardown of what was built and of the model.
+template <class MakeModel, class Build, class Check>
+void timeBuilds(benchmark::State& state, RegionTimer& timer, MakeModel&& makeModel, Build&& build, Check&& check) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      auto model = makeModel();
+      state.ResumeTiming();
+      timer.start();
+      auto const built = build(model);
+      timer.stop();
+      state.PauseTiming();
+      check(built);
+    }
+    state.ResumeTiming();
+  }
+}
+
 // The counters of a library benchmark against its baseline: the time per unit of both and their
 // ratio.
 inline void reportAgainstBaseline(benchmark::State& state, char const* perUnit, double librarySeconds,

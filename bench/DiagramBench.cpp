@@ -128,19 +128,11 @@ void BM_BuildDiagram(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   (void)MetaPackageDravik_lang_view::getInstance();
   RegionTimer timer;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Model model = Model::create();
-    state.ResumeTiming();
-    timer.start();
-    view::GraphView gv = buildDiagram(model, count);
-    timer.stop();
-    state.PauseTiming();
-    if (!wholeDiagram(gv, count)) state.SkipWithError("the diagram is not whole");
-    gv = view::GraphView();
-    model = Model();
-    state.ResumeTiming();
-  }
+  bench_timing::timeBuilds(
+      state, timer, [] { return Model::create(); }, [count](Model const& model) { return buildDiagram(model, count); },
+      [&state, count](view::GraphView const& gv) {
+        if (!wholeDiagram(gv, count)) state.SkipWithError("the diagram is not whole");
+      });
   double const baseline = baselineSecondsPerUnit(count, [count] { return buildPlain(count); });
   std::size_t const elements = 1 + count * (1 + kPortsPerBlockView) + count / 2 * (1 + kSegmentsPerNetworkView);
   bench::Footprint const library = bench::footprintPerElement(elements, [count] {

@@ -85,19 +85,11 @@ void BM_CreateBlockViews(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   (void)MetaPackageDravik_lang_view::getInstance();
   RegionTimer timer;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Model model = Model::create();
-    state.ResumeTiming();
-    timer.start();
-    std::vector<view::BlockView> views = createBlockViews(model, count);
-    timer.stop();
-    state.PauseTiming();
-    if (views.back()->getPortViews()->size() != kPortsPerBlockView) state.SkipWithError("port views were lost");
-    views.clear();
-    model = Model();
-    state.ResumeTiming();
-  }
+  bench_timing::timeBuilds(
+      state, timer, [] { return Model::create(); }, [count](Model const& model) { return createBlockViews(model, count); },
+      [&state](std::vector<view::BlockView> const& views) {
+        if (views.back()->getPortViews()->size() != kPortsPerBlockView) state.SkipWithError("port views were lost");
+      });
   double const baseline = baselineSecondsPerUnit(count, [count] {
     auto plain = std::make_unique<plain::Model>();
     createPlain(*plain, count);
