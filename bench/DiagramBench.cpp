@@ -2,16 +2,19 @@
 // views of three segment views with four waypoints each, built in one transaction with every
 // child placed through its container setter; then undo and redo of that transaction, and the
 // recursive destruction of the graph view. Each beside the same work on the plain baseline model
-// (PlainModel.h); the time per block view must stay flat as N grows.
+// (PlainModel.h); the build also reports the bytes held and heap blocks allocated per element. The
+// time per block view must stay flat as N grows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "PlainModel.h"
+#include "bench/AllocationCounter.h"
+#include "bench/PlainModel.h"
 #include "bench/BenchTiming.h"
 #include "collections/ElementCollections.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
@@ -66,48 +69,58 @@ bool wholeDiagram(view::GraphView const& gv, std::size_t blockViews) {
 
 // --- the baseline -----------------------------------------------------------------------------
 
-// The same work on the plain model, committed as one transaction.
-plain::GraphView* buildPlain(plain::Model& model, std::size_t blockViews) {
-  plain::GraphView* gv = model.createGraphView();
+// The same build on the plain model, committed as one transaction: each child's link set on both
+// ends, each waypoint appended.
+std::unique_ptr<plain::Model> buildPlain(std::size_t blockViews) {
+  auto model = std::make_unique<plain::Model>();
+  auto* gv = model->create<plain::GraphView>();
   for (std::size_t i = 0; i < blockViews; ++i) {
-    plain::BlockView* bv = model.createBlockView();
-    model.setRect(*bv, geometry::Rect2D{{double(i), 0}, {10, 5}});
-    model.setGraphView(*bv, *gv);
+    auto* bv = model->create<plain::BlockView>();
+    model->set(bv->rect, geometry::Rect2D{{double(i), 0}, {10, 5}});
+    model->set(bv->graphView, gv);
+    model->append(gv->blockViews, bv);
     for (int p = 0; p < kPortsPerBlockView; ++p) {
-      plain::PortView* pv = model.createPortView();
-      model.setLocation(*pv, {double(i), double(p)});
-      model.setBlockView(*pv, *bv);
+      auto* pv = model->create<plain::PortView>();
+      model->set(pv->location, geometry::Point2D{double(i), double(p)});
+      model->set(pv->blockView, bv);
+      model->append(bv->portViews, pv);
     }
   }
   for (std::size_t n = 0; n < blockViews / 2; ++n) {
-    plain::NetworkView* nv = model.createNetworkView();
-    model.setGraphView(*nv, *gv);
+    auto* nv = model->create<plain::NetworkView>();
+    model->set(nv->graphView, gv);
+    model->append(gv->networkViews, nv);
     for (int s = 0; s < kSegmentsPerNetworkView; ++s) {
-      plain::SegmentView* segment = model.createSegmentView();
-      for (int w = 0; w < kWaypointsPerSegment; ++w) model.addWaypoint(*segment, {double(n), double(w)});
-      model.setNetworkView(*segment, *nv);
+      auto* segment = model->create<plain::SegmentView>();
+      for (int w = 0; w < kWaypointsPerSegment; ++w)
+        model->append(segment->waypoints, geometry::Point2D{double(n), double(w)});
+      model->set(segment->networkView, nv);
+      model->append(nv->segmentViews, segment);
     }
   }
-  model.commit();
-  return gv;
+  model->commit();
+  return model;
 }
 
-// A plain model holding the diagram, built before the clock starts.
-struct PlainDiagram {
-  std::unique_ptr<plain::Model> model = std::make_unique<plain::Model>();
-  plain::GraphView* graphView = nullptr;
-  explicit PlainDiagram(std::size_t blockViews) : graphView(buildPlain(*model, blockViews)) {}
+bool wholePlainDiagram(plain::Model const& model, std::size_t blockViews) {
+  auto const& graphViews = model.all<plain::GraphView>();
+  return graphViews.size() == 1 && graphViews.front()->alive && graphViews.front()->blockViews.size() == blockViews;
+}
 
-  std::size_t undoAndRedo() {
-    model->undo();
-    model->redo();
-    return graphView->blockViews.size();
+// Children first, in one transaction.
+void destroyPlain(plain::Model& model) {
+  plain::GraphView& gv = *model.all<plain::GraphView>().front();
+  for (plain::BlockView* bv : gv.blockViews) {
+    for (plain::PortView* pv : bv->portViews) model.destroy(*pv);
+    model.destroy(*bv);
   }
-  void destroy() {
-    model->destroy(*graphView);
-    model->commit();
+  for (plain::NetworkView* nv : gv.networkViews) {
+    for (plain::SegmentView* segment : nv->segmentViews) model.destroy(*segment);
+    model.destroy(*nv);
   }
-};
+  model.destroy(gv);
+  model.commit();
+}
 
 // --- the benchmarks ---------------------------------------------------------------------------
 
@@ -115,25 +128,31 @@ void BM_BuildDiagram(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   (void)MetaPackageDravik_lang_view::getInstance();
   RegionTimer timer;
-  bench_timing::timeBuildsOnFreshModels<Model>(
-      state, timer, [count](Model const& model) { return buildDiagram(model, count); },
-      [count](view::GraphView const& gv) { return wholeDiagram(gv, count); }, "the diagram is not whole");
-  double const baseline = baselineSecondsPerUnit(count, [count] {
-    auto model = std::make_unique<plain::Model>();
-    benchmark::DoNotOptimize(buildPlain(*model, count));
-    return model;
+  bench_timing::timeBuilds(
+      state, timer, [] { return Model::create(); }, [count](Model const& model) { return buildDiagram(model, count); },
+      [&state, count](view::GraphView const& gv) {
+        if (!wholeDiagram(gv, count)) state.SkipWithError("the diagram is not whole");
+      });
+  double const baseline = baselineSecondsPerUnit(count, [count] { return buildPlain(count); });
+  std::size_t const elements = 1 + count * (1 + kPortsPerBlockView) + count / 2 * (1 + kSegmentsPerNetworkView);
+  bench::Footprint const library = bench::footprintPerElement(elements, [count] {
+    Model model = Model::create();
+    return std::pair(model, buildDiagram(model, count));
   });
+  bench::Footprint const plainFootprint = bench::footprintPerElement(elements, [count] { return buildPlain(count); });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), baseline);
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), baseline);
+  bench::reportFootprint(state, library, plainFootprint);
 }
 
 void BM_BuildDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    auto model = std::make_unique<plain::Model>();
-    benchmark::DoNotOptimize(buildPlain(*model, count));
+    std::unique_ptr<plain::Model> plain = buildPlain(count);
+    benchmark::DoNotOptimize(plain.get());
     state.PauseTiming();
-    model.reset();
+    plain.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
@@ -151,16 +170,27 @@ void BM_UndoDiagram(benchmark::State& state) {
     timer.stop();
   }
   if (!wholeDiagram(gv, count)) state.SkipWithError("redo did not bring the diagram back");
-  PlainDiagram plain(count);
-  double const baseline = baselineSecondsPerUnit(count, [&plain] { return plain.undoAndRedo(); });
+  std::unique_ptr<plain::Model> plain = buildPlain(count);
+  double const baseline = baselineSecondsPerUnit(count, [&plain] {
+    plain->undo();
+    plain->redo();
+    benchmark::DoNotOptimize(plain.get());
+    return plain->all<plain::BlockView>().size();
+  });
+  if (!wholePlainDiagram(*plain, count)) state.SkipWithError("the baseline's redo did not bring the diagram back");
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), baseline);
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), baseline);
 }
 
 void BM_UndoDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
-  PlainDiagram plain(count);
-  for (auto _ : state) benchmark::DoNotOptimize(plain.undoAndRedo());
+  std::unique_ptr<plain::Model> plain = buildPlain(count);
+  for (auto _ : state) {
+    plain->undo();
+    plain->redo();
+    benchmark::DoNotOptimize(plain.get());
+  }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 
@@ -184,26 +214,30 @@ void BM_DestroyDiagram(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (!wholeDiagram(gv, count)) state.SkipWithError("undo did not bring the diagram back");
-  // The baseline destroys and undoes the same way; only the destruction is timed.
-  PlainDiagram plain(count);
+  // The baseline's build is not part of the destruction: time the destruction alone.
   double best = 1e300;
   for (int run = 0; run < 5; ++run) {
+    std::unique_ptr<plain::Model> plain = buildPlain(count);
     auto const start = bench_timing::Clock::now();
-    plain.destroy();
+    destroyPlain(*plain);
     best = std::min(best, std::chrono::duration<double>(bench_timing::Clock::now() - start).count());
-    plain.model->undo();
+    benchmark::DoNotOptimize(plain.get());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), best / double(count));
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), best / double(count));
 }
 
 void BM_DestroyDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
-  PlainDiagram plain(count);
   for (auto _ : state) {
-    plain.destroy();
     state.PauseTiming();
-    plain.model->undo();
+    std::unique_ptr<plain::Model> plain = buildPlain(count);
+    state.ResumeTiming();
+    destroyPlain(*plain);
+    benchmark::DoNotOptimize(plain.get());
+    state.PauseTiming();
+    plain.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
