@@ -541,18 +541,28 @@ void ElementSequence<T>::eraseRange(Position first, Position last) {
   if (this->getOppositeProperty() != nullptr || this->isComposite() || m_filter) unlinkRange(first, last);
   last = std::min(last, this->m_elements.size());
   first = std::min(first, last);
-  bool const journaled = this->beginEdit() && first != last;
-  CollectionEdit edit;
-  if (journaled && last - first == 1) {
-    edit = Base::slotEdit(CollectionEdit::Kind::Erase, first, collections::untyped(this->m_elements[first]));
+  // A short range is journaled slot by slot (as if erased one at a time at `first`), a long one
+  // as a change of the whole contents.
+  constexpr std::size_t kSlotBySlot = 16;
+  std::size_t const count = last - first;
+  bool const journaled = count != 0 && this->beginEdit(std::min(count, kSlotBySlot));
+  CollectionEdit whole;
+  std::vector<ModelElement> leaving;
+  if (journaled && count <= kSlotBySlot) {
+    leaving.reserve(count);
+    for (Position i = first; i < last; ++i) leaving.push_back(collections::untyped(this->m_elements[i]));
   } else if (journaled) {
     std::vector<T> after(this->m_elements.begin(), this->m_elements.begin() + static_cast<std::ptrdiff_t>(first));
     after.insert(after.end(), this->m_elements.begin() + static_cast<std::ptrdiff_t>(last), this->m_elements.end());
-    edit = this->replaceEdit(after);
+    whole = this->replaceEdit(after);
   }
   this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(first),
                          this->m_elements.begin() + static_cast<std::ptrdiff_t>(last));
-  if (journaled) this->noteEdit(std::move(edit));
+  if (journaled && count <= kSlotBySlot) {
+    for (ModelElement& element : leaving) this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Erase, first, std::move(element)));
+  } else if (journaled) {
+    this->noteEdit(std::move(whole));
+  }
   operation.commit();
 }
 

@@ -128,9 +128,9 @@ class CollectionSlots {
 
  protected:
   // Around each change of the slots: beginEdit() after the change was announced and before the
-  // slots change (it makes room, so that noting the edit cannot fail), true when the edit must
-  // be noted; noteEdit() right after the change.
-  bool beginEdit();
+  // slots change (it makes room for `count` edits, so that noting them cannot fail), true when
+  // the edits must be noted; noteEdit() right after the change.
+  bool beginEdit(std::size_t count = 2);
   void noteEdit(CollectionEdit&& edit) noexcept;
 
  private:

@@ -193,11 +193,11 @@ CollectionSlots::CollectionSlots() = default;
 
 CollectionSlots::~CollectionSlots() { ModelImpl::forgetCollection(*this); }
 
-bool CollectionSlots::beginEdit() {
+bool CollectionSlots::beginEdit(std::size_t count) {
   if (!m_undoLink || !m_undoLink->journal) return false;
-  // Two edits at most per change (a swap of two slots).
   CollectionEditLog& journal = *m_undoLink->journal;
-  if (journal.capacity() < journal.size() + 2) journal.reserve(std::max<std::size_t>(16, 2 * journal.size() + 2));
+  if (journal.capacity() < journal.size() + count)
+    journal.reserve(std::max<std::size_t>(16, 2 * journal.size() + count));
   return true;
 }
 
