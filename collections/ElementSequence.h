@@ -27,8 +27,8 @@ class TypedReferenceCollection : public ReferenceCollection {
   using ReferenceCollection::ReferenceCollection;
 
   meta::Type getCollectionType() const override { return meta::Type(T::metaClass()); }
-  bool empty() const override { return m_elements.empty(); }
-  std::size_t size() const override { return m_elements.size(); }
+  bool empty() const override { return this->isDerived() ? this->derivedSize() == 0 : m_elements.empty(); }
+  std::size_t size() const override { return this->isDerived() ? this->derivedSize() : m_elements.size(); }
 
   // Announces the change and drops every element, without bracket and without unlink.
   void basicClear() override {
@@ -46,6 +46,7 @@ class TypedReferenceCollection : public ReferenceCollection {
     auto const* same = downcast<TypedReferenceCollection const>(&source);
     if (same == nullptr)
       throw FrameworkError("basicCopyValues: the source is not a collection of the same kind and class");
+    same->settle();
     Container copy(same->m_elements);
     Operation operation(*this);
     operation.modifying();
@@ -57,7 +58,10 @@ class TypedReferenceCollection : public ReferenceCollection {
   }
 
   // The contents as they stand (proxies included in a sequence), for inspection.
-  Container const& contents() const noexcept { return m_elements; }
+  Container const& contents() const {
+    this->settle();
+    return m_elements;
+  }
 
  protected:
   static CollectionEdit::Contents untypedContents(Container const& elements) {
@@ -432,6 +436,7 @@ T ElementSequence<T>::resolvedAt(Position position) const {
 
 template <class T>
 T const& ElementSequence<T>::resolveAtIterator(Position position) const {
+  this->settle();
   checkPosition(position, "resolveAtIterator");
   return resolvedSlot(position);
 }
@@ -446,6 +451,7 @@ typename ElementSequence<T>::Position ElementSequence<T>::findResolved(Position 
 
 template <class T>
 std::vector<ModelElement> ElementSequence<T>::getAllValues() const {
+  this->settle();
   std::vector<ModelElement> values;
   values.reserve(this->m_elements.size());
   for (Position i = 0; i < this->m_elements.size(); ++i) {
@@ -457,6 +463,7 @@ std::vector<ModelElement> ElementSequence<T>::getAllValues() const {
 
 template <class T>
 std::vector<ModelElement> ElementSequence<T>::getAllValuesAndProxies() const {
+  this->settle();
   std::vector<ModelElement> values;
   values.reserve(this->m_elements.size());
   for (T const& held : this->m_elements) values.push_back(collections::untyped(held));

@@ -193,6 +193,16 @@ CollectionSlots::CollectionSlots() = default;
 
 CollectionSlots::~CollectionSlots() { ModelImpl::forgetCollection(*this); }
 
+bool CollectionSlots::derivedLink() const noexcept {
+  return m_undoLink->state != Link::State::None && m_undoLink->live != nullptr;
+}
+
+std::size_t CollectionSlots::derivedSize() const noexcept { return m_undoLink->size; }
+
+void CollectionSlots::settleDerived() const {
+  if (derivedLink()) ModelImpl::settleSnapshot(const_cast<CollectionSlots&>(*this));
+}
+
 bool CollectionSlots::beginEdit(std::size_t count) {
   if (!m_undoLink || !m_undoLink->journal) return false;
   CollectionEditLog& journal = *m_undoLink->journal;
