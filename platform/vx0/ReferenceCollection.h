@@ -127,14 +127,25 @@ class CollectionSlots {
   UndoLink* getUndoLink() const noexcept { return m_undoLink.get(); }
 
  protected:
+  // A snapshot whose contents are still derived from a live collection holds no slots of its
+  // own: its readers ask derivedSize() for its element count and call settle() before they read
+  // a slot, which fills the slots in (a plain collection passes straight through both).
+  bool isDerived() const noexcept { return m_undoLink != nullptr && derivedLink(); }
+  std::size_t derivedSize() const noexcept;
+  void settle() const {
+    if (m_undoLink != nullptr) settleDerived();
+  }
+
   // Around each change of the slots: beginEdit() after the change was announced and before the
-  // slots change (it makes room, so that noting the edit cannot fail), true when the edit must
-  // be noted; noteEdit() right after the change.
-  bool beginEdit();
+  // slots change (it makes room for `count` edits, so that noting them cannot fail), true when
+  // the edits must be noted; noteEdit() right after the change.
+  bool beginEdit(std::size_t count = 2);
   void noteEdit(CollectionEdit&& edit) noexcept;
 
  private:
   friend class ModelImpl;
+  bool derivedLink() const noexcept;
+  void settleDerived() const;
   std::unique_ptr<UndoLink> m_undoLink;
 };
 
