@@ -1,7 +1,7 @@
 // The benchmark binary's global operator new and delete: malloc and free, counting blocks and
 // their usable bytes per thread while the thread counts. They replace the standard ones for the whole process, the
 // library's allocations included.
-#include "AllocationCounter.h"
+#include "bench/AllocationCounter.h"
 
 #include <malloc.h>
 

@@ -6,6 +6,9 @@
 // model.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
 #include <cstdint>
 
 namespace bench {
@@ -34,5 +37,30 @@ class AllocationDelta {
  private:
   AllocationCounts m_start;
 };
+
+// What a model holds per element and how many heap blocks were allocated per element while it
+// was built by `work` (the model `work` returns is destroyed after the counts are read).
+struct Footprint {
+  double bytes = 0;
+  double allocations = 0;
+};
+template <class Work>
+Footprint footprintPerElement(std::size_t elements, Work&& work) {
+  AllocationDelta const delta;
+  auto const kept = work();
+  Footprint const footprint{double(delta.liveBytes()) / double(elements),
+                            double(delta.allocations()) / double(elements)};
+  benchmark::DoNotOptimize(kept);
+  return footprint;
+}
+
+// The footprint counters of a library benchmark beside its baseline's.
+inline void reportFootprint(benchmark::State& state, Footprint const& library, Footprint const& baseline) {
+  state.counters["bytes_per_element"] = library.bytes;
+  state.counters["baseline_bytes"] = baseline.bytes;
+  state.counters["bytes_vs_baseline"] = library.bytes / baseline.bytes;
+  state.counters["allocs_per_element"] = library.allocations;
+  state.counters["baseline_allocs"] = baseline.allocations;
+}
 
 }  // namespace bench

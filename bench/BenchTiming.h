@@ -28,20 +28,54 @@ double baselineSecondsPerUnit(std::size_t units, Work&& work) {
   return best / double(units);
 }
 
-// Times the measured regions of a library benchmark by hand as well, for the ratio.
+// Times the measured regions of a library benchmark by hand as well, for the ratio: their mean,
+// and their best, the figure to set beside the baseline's best and a peer's best on a busy
+// machine.
 class RegionTimer {
  public:
   void start() { m_start = Clock::now(); }
-  void stop() { m_total += Clock::now() - m_start; }
+  // `whole` false: a region shorter than the others (the last part of a batch), which counts for
+  // the mean only.
+  void stop(bool whole = true) {
+    Clock::duration const region = Clock::now() - m_start;
+    m_total += region;
+    if (whole && (m_regions++ == 0 || region < m_best)) m_best = region;
+  }
   double secondsPerUnit(std::size_t unitsPerIteration, benchmark::State const& state) const {
     return std::chrono::duration<double>(m_total).count() /
            (double(unitsPerIteration) * double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
+  }
+  // The shortest whole region per unit of work in it.
+  double bestSecondsPerUnit(std::size_t unitsPerRegion) const {
+    return std::chrono::duration<double>(m_best).count() / double(unitsPerRegion);
   }
 
  private:
   Clock::time_point m_start;
   Clock::duration m_total{};
+  Clock::duration m_best{};
+  std::size_t m_regions = 0;
 };
+
+// The timed loop of a benchmark that builds a model: per iteration a fresh model from
+// `makeModel`, untimed; `build(model)` timed by the state and by `timer`; then, untimed,
+// `check(built)` and the teardown of what was built and of the model.
+template <class MakeModel, class Build, class Check>
+void timeBuilds(benchmark::State& state, RegionTimer& timer, MakeModel&& makeModel, Build&& build, Check&& check) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      auto model = makeModel();
+      state.ResumeTiming();
+      timer.start();
+      auto const built = build(model);
+      timer.stop();
+      state.PauseTiming();
+      check(built);
+    }
+    state.ResumeTiming();
+  }
+}
 
 // The counters of a library benchmark against its baseline: the time per unit of both and their
 // ratio.
@@ -50,6 +84,13 @@ inline void reportAgainstBaseline(benchmark::State& state, char const* perUnit, 
   state.counters[perUnit] = librarySeconds * 1e9;
   state.counters["baseline_ns"] = baselineSeconds * 1e9;
   state.counters["vs_baseline"] = librarySeconds / baselineSeconds;
+}
+// The same with the library's best region, beside the baseline's best.
+inline void reportAgainstBaseline(benchmark::State& state, char const* perUnit, double librarySeconds,
+                                  double libraryBestSeconds, double baselineSeconds) {
+  reportAgainstBaseline(state, perUnit, librarySeconds, baselineSeconds);
+  state.counters["best_ns"] = libraryBestSeconds * 1e9;
+  state.counters["best_vs_baseline"] = libraryBestSeconds / baselineSeconds;
 }
 
 }  // namespace bench_timing

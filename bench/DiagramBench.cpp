@@ -1,16 +1,20 @@
 // A whole diagram: one graph view with N block views of four port views each and N/2 network
 // views of three segment views with four waypoints each, built in one transaction with every
 // child placed through its container setter; then undo and redo of that transaction, and the
-// recursive destruction of the graph view. Each beside the same work on plain structs with
-// vectors and back pointers; the time per block view must stay flat as N grows.
+// recursive destruction of the graph view. Each beside the same work on the plain baseline model
+// (PlainModel.h); the build also reports the bytes held and heap blocks allocated per element. The
+// time per block view must stay flat as N grows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
+#include "bench/PlainModel.h"
 #include "bench/BenchTiming.h"
 #include "collections/ElementCollections.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
@@ -65,101 +69,57 @@ bool wholeDiagram(view::GraphView const& gv, std::size_t blockViews) {
 
 // --- the baseline -----------------------------------------------------------------------------
 
-// Each element has an id and a live flag, and the model keeps a record of every creation, so
-// that undo and redo have what they need.
-struct PlainElement {
-  std::uint64_t id = 0;
-  bool alive = true;
-};
-struct PlainGraphView;
-struct PlainNetworkView;
-struct PlainBlockView;
-struct PlainPortView : PlainElement {
-  geometry::Point2D location;
-  PlainBlockView* blockView = nullptr;
-};
-struct PlainBlockView : PlainElement {
-  geometry::Rect2D rect;
-  PlainGraphView* graphView = nullptr;
-  std::vector<std::unique_ptr<PlainPortView>> portViews;
-};
-struct PlainSegmentView : PlainElement {
-  std::vector<geometry::Point2D> waypoints;
-  PlainNetworkView* networkView = nullptr;
-};
-struct PlainNetworkView : PlainElement {
-  PlainGraphView* graphView = nullptr;
-  std::vector<std::unique_ptr<PlainSegmentView>> segmentViews;
-};
-struct PlainGraphView : PlainElement {
-  std::vector<std::unique_ptr<PlainBlockView>> blockViews;
-  std::vector<std::unique_ptr<PlainNetworkView>> networkViews;
-};
-struct PlainModel {
-  std::uint64_t nextId = 1;
-  std::unique_ptr<PlainGraphView> graphView;
-  std::vector<PlainElement*> created;  // the undo record of the build
-  std::vector<PlainElement*> destroyed;
-
-  template <class T>
-  std::unique_ptr<T> make() {
-    auto element = std::make_unique<T>();
-    element->id = nextId++;
-    created.push_back(element.get());
-    return element;
-  }
-};
-
-std::unique_ptr<PlainModel> buildPlain(std::size_t blockViews) {
-  auto model = std::make_unique<PlainModel>();
-  model->graphView = model->make<PlainGraphView>();
-  PlainGraphView& gv = *model->graphView;
+// The same build on the plain model, committed as one transaction: each child's link set on both
+// ends, each waypoint appended.
+std::unique_ptr<plain::Model> buildPlain(std::size_t blockViews) {
+  auto model = std::make_unique<plain::Model>();
+  auto* gv = model->create<plain::GraphView>();
   for (std::size_t i = 0; i < blockViews; ++i) {
-    auto bv = model->make<PlainBlockView>();
-    bv->rect = geometry::Rect2D{{double(i), 0}, {10, 5}};
-    bv->graphView = &gv;
+    auto* bv = model->create<plain::BlockView>();
+    model->set(bv->rect, geometry::Rect2D{{double(i), 0}, {10, 5}});
+    model->set(bv->graphView, gv);
+    model->append(gv->blockViews, bv);
     for (int p = 0; p < kPortsPerBlockView; ++p) {
-      auto pv = model->make<PlainPortView>();
-      pv->location = {double(i), double(p)};
-      pv->blockView = bv.get();
-      bv->portViews.push_back(std::move(pv));
+      auto* pv = model->create<plain::PortView>();
+      model->set(pv->location, geometry::Point2D{double(i), double(p)});
+      model->set(pv->blockView, bv);
+      model->append(bv->portViews, pv);
     }
-    gv.blockViews.push_back(std::move(bv));
   }
   for (std::size_t n = 0; n < blockViews / 2; ++n) {
-    auto nv = model->make<PlainNetworkView>();
-    nv->graphView = &gv;
+    auto* nv = model->create<plain::NetworkView>();
+    model->set(nv->graphView, gv);
+    model->append(gv->networkViews, nv);
     for (int s = 0; s < kSegmentsPerNetworkView; ++s) {
-      auto segment = model->make<PlainSegmentView>();
-      for (int w = 0; w < kWaypointsPerSegment; ++w) segment->waypoints.push_back({double(n), double(w)});
-      segment->networkView = nv.get();
-      nv->segmentViews.push_back(std::move(segment));
+      auto* segment = model->create<plain::SegmentView>();
+      for (int w = 0; w < kWaypointsPerSegment; ++w)
+        model->append(segment->waypoints, geometry::Point2D{double(n), double(w)});
+      model->set(segment->networkView, nv);
+      model->append(nv->segmentViews, segment);
     }
-    gv.networkViews.push_back(std::move(nv));
   }
+  model->commit();
   return model;
 }
 
-void setCreated(PlainModel& model, bool alive) {
-  for (PlainElement* element : model.created) element->alive = alive;
+bool wholePlainDiagram(plain::Model const& model, std::size_t blockViews) {
+  auto const& graphViews = model.all<plain::GraphView>();
+  return graphViews.size() == 1 && graphViews.front()->alive && graphViews.front()->blockViews.size() == blockViews;
 }
 
-// Children first, each destruction recorded for undo.
-void destroyPlain(PlainModel& model) {
-  auto destroy = [&](PlainElement& element) {
-    element.alive = false;
-    model.destroyed.push_back(&element);
-  };
-  PlainGraphView& gv = *model.graphView;
-  for (auto& bv : gv.blockViews) {
-    for (auto& pv : bv->portViews) destroy(*pv);
-    destroy(*bv);
+// Children first, in one transaction.
+void destroyPlain(plain::Model& model) {
+  plain::GraphView& gv = *model.all<plain::GraphView>().front();
+  for (plain::BlockView* bv : gv.blockViews) {
+    for (plain::PortView* pv : bv->portViews) model.destroy(*pv);
+    model.destroy(*bv);
   }
-  for (auto& nv : gv.networkViews) {
-    for (auto& segment : nv->segmentViews) destroy(*segment);
-    destroy(*nv);
+  for (plain::NetworkView* nv : gv.networkViews) {
+    for (plain::SegmentView* segment : nv->segmentViews) model.destroy(*segment);
+    model.destroy(*nv);
   }
-  destroy(gv);
+  model.destroy(gv);
+  model.commit();
 }
 
 // --- the benchmarks ---------------------------------------------------------------------------
@@ -168,28 +128,28 @@ void BM_BuildDiagram(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   (void)MetaPackageDravik_lang_view::getInstance();
   RegionTimer timer;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Model model = Model::create();
-    state.ResumeTiming();
-    timer.start();
-    view::GraphView gv = buildDiagram(model, count);
-    timer.stop();
-    state.PauseTiming();
-    if (!wholeDiagram(gv, count)) state.SkipWithError("the diagram is not whole");
-    gv = view::GraphView();
-    model = Model();
-    state.ResumeTiming();
-  }
+  bench_timing::timeBuilds(
+      state, timer, [] { return Model::create(); }, [count](Model const& model) { return buildDiagram(model, count); },
+      [&state, count](view::GraphView const& gv) {
+        if (!wholeDiagram(gv, count)) state.SkipWithError("the diagram is not whole");
+      });
   double const baseline = baselineSecondsPerUnit(count, [count] { return buildPlain(count); });
+  std::size_t const elements = 1 + count * (1 + kPortsPerBlockView) + count / 2 * (1 + kSegmentsPerNetworkView);
+  bench::Footprint const library = bench::footprintPerElement(elements, [count] {
+    Model model = Model::create();
+    return std::pair(model, buildDiagram(model, count));
+  });
+  bench::Footprint const plainFootprint = bench::footprintPerElement(elements, [count] { return buildPlain(count); });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), baseline);
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), baseline);
+  bench::reportFootprint(state, library, plainFootprint);
 }
 
 void BM_BuildDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    std::unique_ptr<PlainModel> plain = buildPlain(count);
+    std::unique_ptr<plain::Model> plain = buildPlain(count);
     benchmark::DoNotOptimize(plain.get());
     state.PauseTiming();
     plain.reset();
@@ -210,24 +170,26 @@ void BM_UndoDiagram(benchmark::State& state) {
     timer.stop();
   }
   if (!wholeDiagram(gv, count)) state.SkipWithError("redo did not bring the diagram back");
-  std::unique_ptr<PlainModel> plain = buildPlain(count);
+  std::unique_ptr<plain::Model> plain = buildPlain(count);
   double const baseline = baselineSecondsPerUnit(count, [&plain] {
-    setCreated(*plain, false);
-    setCreated(*plain, true);
-    benchmark::DoNotOptimize(plain->created.data());
-    return plain->created.size();
+    plain->undo();
+    plain->redo();
+    benchmark::DoNotOptimize(plain.get());
+    return plain->all<plain::BlockView>().size();
   });
+  if (!wholePlainDiagram(*plain, count)) state.SkipWithError("the baseline's redo did not bring the diagram back");
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), baseline);
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), baseline);
 }
 
 void BM_UndoDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
-  std::unique_ptr<PlainModel> plain = buildPlain(count);
+  std::unique_ptr<plain::Model> plain = buildPlain(count);
   for (auto _ : state) {
-    setCreated(*plain, false);
-    setCreated(*plain, true);
-    benchmark::DoNotOptimize(plain->created.data());
+    plain->undo();
+    plain->redo();
+    benchmark::DoNotOptimize(plain.get());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
@@ -255,24 +217,25 @@ void BM_DestroyDiagram(benchmark::State& state) {
   // The baseline's build is not part of the destruction: time the destruction alone.
   double best = 1e300;
   for (int run = 0; run < 5; ++run) {
-    std::unique_ptr<PlainModel> plain = buildPlain(count);
+    std::unique_ptr<plain::Model> plain = buildPlain(count);
     auto const start = bench_timing::Clock::now();
     destroyPlain(*plain);
     best = std::min(best, std::chrono::duration<double>(bench_timing::Clock::now() - start).count());
-    benchmark::DoNotOptimize(plain->destroyed.data());
+    benchmark::DoNotOptimize(plain.get());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), best / double(count));
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), best / double(count));
 }
 
 void BM_DestroyDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    std::unique_ptr<PlainModel> plain = buildPlain(count);
+    std::unique_ptr<plain::Model> plain = buildPlain(count);
     state.ResumeTiming();
     destroyPlain(*plain);
-    benchmark::DoNotOptimize(plain->destroyed.data());
+    benchmark::DoNotOptimize(plain.get());
     state.PauseTiming();
     plain.reset();
     state.ResumeTiming();

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "AllocationCounter.h"
-#include "PlainModel.h"
+#include "bench/AllocationCounter.h"
+#include "bench/PlainModel.h"
 #include "bench/BenchTiming.h"
 #include "collections/ElementCollections.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
@@ -21,6 +21,7 @@ namespace {
 
 using bench_timing::baselineSecondsPerUnit;
 using bench_timing::RegionTimer;
+using bench_timing::reportAgainstBaseline;
 
 using namespace vx::zero;
 namespace view = dravik::lang::view;
@@ -57,38 +58,25 @@ std::vector<view::BlockView> createBlockViews(Model const& model, std::size_t co
 
 // --- the baseline ---------------------------------------------------------------------------
 
-// The same work on the plain model, committed as one transaction.
+// The same work on the plain model, committed as one transaction: the setters' steps (a style's
+// and a port view's link to their block view set on both ends).
 void createPlain(plain::Model& model, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    plain::BlockView* bv = model.createBlockView();
-    model.setRect(*bv, rectOf(double(i)));
-    model.setRotation(*bv, double(i % 4) * 90.0);
-    plain::Style* st = model.createStyle();
-    model.setForeground(*st, view::style::Color{1, 0, 0, 1});
-    model.setStyle(*bv, st);
+    auto* bv = model.create<plain::BlockView>();
+    model.set(bv->rect, rectOf(double(i)));
+    model.set(bv->rotation, double(i % 4) * 90.0);
+    auto* st = model.create<plain::Style>();
+    model.set(st->foreground, std::optional(view::style::Color{1, 0, 0, 1}));
+    model.set(bv->style, st);
+    model.set(st->blockView, bv);
     for (int p = 0; p < kPortsPerBlockView; ++p) {
-      plain::PortView* pv = model.createPortView();
-      model.setLocation(*pv, geometry::Point2D{double(p), 0});
-      model.setBlockView(*pv, *bv);
+      auto* pv = model.create<plain::PortView>();
+      model.set(pv->location, geometry::Point2D{double(p), 0});
+      model.set(pv->blockView, bv);
+      model.append(bv->portViews, pv);
     }
   }
   model.commit();
-}
-
-// What a model holds per element and how many heap blocks were allocated per element while it
-// was built by `work` (the model `work` returns is destroyed after the counts are read).
-struct Footprint {
-  double bytes = 0;
-  double allocations = 0;
-};
-template <class Work>
-Footprint footprintPerElement(std::size_t elements, Work&& work) {
-  bench::AllocationDelta const delta;
-  auto const kept = work();
-  Footprint const footprint{double(delta.liveBytes()) / double(elements),
-                            double(delta.allocations()) / double(elements)};
-  benchmark::DoNotOptimize(kept);
-  return footprint;
 }
 
 constexpr std::size_t kElementsPerBlockView = 2 + kPortsPerBlockView;
@@ -97,44 +85,31 @@ void BM_CreateBlockViews(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
   (void)MetaPackageDravik_lang_view::getInstance();
   RegionTimer timer;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Model model = Model::create();
-    state.ResumeTiming();
-    timer.start();
-    std::vector<view::BlockView> views = createBlockViews(model, count);
-    timer.stop();
-    state.PauseTiming();
-    if (views.back()->getPortViews()->size() != kPortsPerBlockView) state.SkipWithError("port views were lost");
-    views.clear();
-    model = Model();
-    state.ResumeTiming();
-  }
+  bench_timing::timeBuilds(
+      state, timer, [] { return Model::create(); }, [count](Model const& model) { return createBlockViews(model, count); },
+      [&state](std::vector<view::BlockView> const& views) {
+        if (views.back()->getPortViews()->size() != kPortsPerBlockView) state.SkipWithError("port views were lost");
+      });
   double const baseline = baselineSecondsPerUnit(count, [count] {
     auto plain = std::make_unique<plain::Model>();
     createPlain(*plain, count);
-    benchmark::DoNotOptimize(plain->blockViews().data());
+    benchmark::DoNotOptimize(plain->all<plain::BlockView>().data());
     return plain;
   });
   std::size_t const elements = count * kElementsPerBlockView;
-  Footprint const library = footprintPerElement(elements, [count] {
+  bench::Footprint const library = bench::footprintPerElement(elements, [count] {
     Model model = Model::create();
     return std::pair(model, createBlockViews(model, count));
   });
-  Footprint const plainFootprint = footprintPerElement(elements, [count] {
+  bench::Footprint const plainFootprint = bench::footprintPerElement(elements, [count] {
     auto plain = std::make_unique<plain::Model>();
     createPlain(*plain, count);
     return plain;
   });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  state.counters["ns_per_block_view"] = timer.secondsPerUnit(count, state) * 1e9;
-  state.counters["baseline_ns"] = baseline * 1e9;
-  state.counters["vs_baseline"] = timer.secondsPerUnit(count, state) / baseline;
-  state.counters["bytes_per_element"] = library.bytes;
-  state.counters["baseline_bytes"] = plainFootprint.bytes;
-  state.counters["bytes_vs_baseline"] = library.bytes / plainFootprint.bytes;
-  state.counters["allocs_per_element"] = library.allocations;
-  state.counters["baseline_allocs"] = plainFootprint.allocations;
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), baseline);
+  bench::reportFootprint(state, library, plainFootprint);
 }
 
 void BM_CreateBlockViewsBaseline(benchmark::State& state) {
@@ -142,7 +117,7 @@ void BM_CreateBlockViewsBaseline(benchmark::State& state) {
   for (auto _ : state) {
     auto plain = std::make_unique<plain::Model>();
     createPlain(*plain, count);
-    benchmark::DoNotOptimize(plain->blockViews().data());
+    benchmark::DoNotOptimize(plain->all<plain::BlockView>().data());
     state.PauseTiming();
     plain.reset();
     state.ResumeTiming();
@@ -169,30 +144,29 @@ void BM_SetRectOwnTransaction(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  if (n % kBatch != 0) timer.stop();
+  if (n % kBatch != 0) timer.stop(false);
   double const baseline = baselineSecondsPerUnit(kBatch, [] {
     auto plain = std::make_unique<plain::Model>();
-    plain::BlockView* bv = plain->createBlockView();
+    auto* bv = plain->create<plain::BlockView>();
     plain->commit();
     for (std::size_t i = 0; i < kBatch; ++i) {
-      plain->setRect(*bv, rectOf(double(i & 1)));
+      plain->set(bv->rect, rectOf(double(i & 1)));
       plain->commit();
     }
     benchmark::DoNotOptimize(bv->rect);
     return plain;
   });
-  state.counters["ns_per_set"] = timer.secondsPerUnit(1, state) * 1e9;
-  state.counters["baseline_ns"] = baseline * 1e9;
-  state.counters["vs_baseline"] = timer.secondsPerUnit(1, state) / baseline;
+  reportAgainstBaseline(state, "ns_per_set", timer.secondsPerUnit(1, state), timer.bestSecondsPerUnit(kBatch),
+                        baseline);
 }
 
 void BM_SetRectOwnTransactionBaseline(benchmark::State& state) {
   plain::Model plain;
-  plain::BlockView* bv = plain.createBlockView();
+  auto* bv = plain.create<plain::BlockView>();
   plain.commit();
   std::size_t n = 0;
   for (auto _ : state) {
-    plain.setRect(*bv, rectOf(double(n & 1)));
+    plain.set(bv->rect, rectOf(double(n & 1)));
     plain.commit();
     if (++n % 4096 == 0) plain.clearUndoHistory();
     benchmark::DoNotOptimize(bv->rect);
@@ -218,15 +192,14 @@ void BM_UndoRedo(benchmark::State& state) {
   double const baseline = baselineSecondsPerUnit(count, [&plain] {
     plain.undo();
     plain.redo();
-    benchmark::DoNotOptimize(plain.blockViews().data());
-    return plain.blockViews().size();
+    benchmark::DoNotOptimize(plain.all<plain::BlockView>().data());
+    return plain.all<plain::BlockView>().size();
   });
-  if (plain.blockViews().front()->portViews.size() != kPortsPerBlockView || !plain.blockViews().front()->alive)
+  if (plain.all<plain::BlockView>().front()->portViews.size() != kPortsPerBlockView || !plain.all<plain::BlockView>().front()->alive)
     state.SkipWithError("the baseline's redo did not bring the block views back");
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  state.counters["ns_per_block_view"] = timer.secondsPerUnit(count, state) * 1e9;
-  state.counters["baseline_ns"] = baseline * 1e9;
-  state.counters["vs_baseline"] = timer.secondsPerUnit(count, state) / baseline;
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
+                        timer.bestSecondsPerUnit(count), baseline);
 }
 
 void BM_UndoRedoBaseline(benchmark::State& state) {
@@ -236,7 +209,7 @@ void BM_UndoRedoBaseline(benchmark::State& state) {
   for (auto _ : state) {
     plain.undo();
     plain.redo();
-    benchmark::DoNotOptimize(plain.blockViews().data());
+    benchmark::DoNotOptimize(plain.all<plain::BlockView>().data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }

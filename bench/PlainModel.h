@@ -1,8 +1,9 @@
-// The benchmarks' baseline: block views, styles and port views as plain structs with vectors and
-// back pointers, doing the bookkeeping the library must do and nothing more. Each element gets a
-// random version 4 UUID from a buffered generator and an entry in a hash index by UUID; creations
-// and each setter's old value go to an undo log, one entry per committed transaction, that undo
-// and redo replay. No reflection, no notices, no checks beyond the unchanged test.
+// The benchmarks' baseline: the view elements as plain structs with vectors and back pointers,
+// doing the bookkeeping the library must do and nothing more. Each element gets a random version 4
+// UUID from a buffered generator and an entry in a hash index by UUID; creations, destructions,
+// each setter's old value and each append to a list go to an undo log, one entry per committed
+// transaction, that undo and redo replay. No reflection, no notices, no checks beyond the unchanged
+// test.
 #pragma once
 
 #include <sys/random.h>
@@ -14,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #include <boost/uuid/uuid.hpp>
@@ -60,6 +63,8 @@ struct Element {
   Uuid uuid{};
   bool alive = true;
 };
+struct GraphView;
+struct NetworkView;
 struct BlockView;
 struct Style : Element {
   std::optional<Color> foreground, background;
@@ -75,24 +80,27 @@ struct BlockView : Element {
   double rotation = 0;
   Style* style = nullptr;
   std::vector<PortView*> portViews;
+  GraphView* graphView = nullptr;
+};
+struct SegmentView : Element {
+  std::vector<Point2D> waypoints;
+  NetworkView* networkView = nullptr;
+};
+struct NetworkView : Element {
+  std::vector<SegmentView*> segmentViews;
+  GraphView* graphView = nullptr;
+};
+struct GraphView : Element {
+  std::vector<BlockView*> blockViews;
+  std::vector<NetworkView*> networkViews;
 };
 
-// One undo step: what changed and the value to swap back in. Undo swaps the old value in (the
-// step then holds the new one), redo swaps again.
+// One undo step: what changed and what to swap back in. Undo swaps the saved value in (the step
+// then holds the new one), redo swaps again; an append is taken back and made again.
 struct Step {
-  enum class Kind : std::uint8_t { Create, Rect, Rotation, Foreground, StyleOf, OwnerOfStyle, Location, OwnerOfPort, AddPort };
-  union Old {
-    Old() : number(0) {}
-    Rect2D rect;
-    Point2D point;
-    double number;
-    Color color;
-    void* link;
-  };
-  Kind kind;
-  bool set = false;  // Foreground: whether the value held is set
-  Element* element;
-  Old old;
+  void (*replay)(Step& step, bool forward);
+  void* target;  // the field, list or element changed
+  alignas(8) unsigned char saved[40];
 };
 
 class Model {
@@ -101,50 +109,40 @@ class Model {
   Model(Model const&) = delete;
   Model& operator=(Model const&) = delete;
 
-  BlockView* createBlockView() { return create(m_blockViews); }
-  Style* createStyle() { return create(m_styles); }
-  PortView* createPortView() { return create(m_portViews); }
-
-  void setRect(BlockView& bv, Rect2D const& rect) {
-    if (rect == bv.rect) return;
-    Step& step = log(Step::Kind::Rect, bv);
-    step.old.rect = bv.rect;
-    bv.rect = rect;
+  template <class T>
+  T* create() {
+    auto& all = std::get<std::vector<std::unique_ptr<T>>>(m_all);
+    auto element = std::make_unique<T>();
+    element->uuid = m_uuids.next();
+    T* raw = element.get();
+    all.push_back(std::move(element));
+    m_index.set(raw->uuid, raw);
+    log(&replayLife<true>, &raw->alive);
+    return raw;
   }
-  void setRotation(BlockView& bv, double rotation) {
-    if (rotation == bv.rotation) return;
-    log(Step::Kind::Rotation, bv).old.number = bv.rotation;
-    bv.rotation = rotation;
+  // The element stops being alive (its links stay, as the library keeps them for undo).
+  void destroy(Element& element) {
+    if (!element.alive) return;
+    log(&replayLife<false>, &element.alive);
+    element.alive = false;
   }
-  void setForeground(Style& st, std::optional<Color> const& color) {
-    if (color == st.foreground) return;
-    Step& step = log(Step::Kind::Foreground, st);
-    step.set = st.foreground.has_value();
-    if (step.set) step.old.color = *st.foreground;
-    st.foreground = color;
+  // A field of any trivially copyable type: the unchanged test, the old value into the log, the
+  // store.
+  template <class T>
+  void set(T& field, T const& value) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(Step::saved));
+    if (value == field) return;
+    Step& step = log(&replaySwap<T>, &field);
+    std::memcpy(step.saved, &field, sizeof(T));
+    field = value;
   }
-  // The style becomes the block view's, with its back pointer.
-  void setStyle(BlockView& bv, Style* st) {
-    if (st == bv.style) return;
-    log(Step::Kind::StyleOf, bv).old.link = bv.style;
-    if (st) {
-      log(Step::Kind::OwnerOfStyle, *st).old.link = st->blockView;
-      st->blockView = &bv;
-    }
-    bv.style = st;
-  }
-  void setLocation(PortView& pv, Point2D const& location) {
-    if (location == pv.location) return;
-    log(Step::Kind::Location, pv).old.point = pv.location;
-    pv.location = location;
-  }
-  // The port view joins the end of the block view's port views (it has no block view before).
-  void setBlockView(PortView& pv, BlockView& bv) {
-    if (pv.blockView == &bv) return;
-    log(Step::Kind::OwnerOfPort, pv).old.link = pv.blockView;
-    log(Step::Kind::AddPort, bv).old.link = &pv;
-    pv.blockView = &bv;
-    bv.portViews.push_back(&pv);
+  // An item appended to a list.
+  template <class T>
+  void append(std::vector<T>& list, T const& item) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(Step::saved));
+    Step& step = log(&replayAppend<T>, &list);
+    std::memcpy(step.saved, &item, sizeof(T));
+    list.push_back(item);
   }
 
   // The steps since the last commit become one undo entry.
@@ -157,7 +155,7 @@ class Model {
     if (m_undo.empty()) return;
     std::size_t const begin = m_undo.back();
     std::size_t const end = m_redo.empty() ? m_steps.size() : m_redo.back();
-    for (std::size_t i = end; i-- > begin;) replay(m_steps[i], false);
+    for (std::size_t i = end; i-- > begin;) m_steps[i].replay(m_steps[i], false);
     m_undo.pop_back();
     m_redo.push_back(begin);
   }
@@ -166,7 +164,7 @@ class Model {
     std::size_t const begin = m_redo.back();
     m_redo.pop_back();
     std::size_t const end = m_redo.empty() ? m_steps.size() : m_redo.back();
-    for (std::size_t i = begin; i < end; ++i) replay(m_steps[i], true);
+    for (std::size_t i = begin; i < end; ++i) m_steps[i].replay(m_steps[i], true);
     m_undo.push_back(begin);
   }
   void clearUndoHistory() {
@@ -181,88 +179,53 @@ class Model {
     Element* element = m_index.find(uuid);
     return element && element->alive ? element : nullptr;
   }
-  std::vector<std::unique_ptr<BlockView>> const& blockViews() const { return m_blockViews; }
+  template <class T>
+  std::vector<std::unique_ptr<T>> const& all() const {
+    return std::get<std::vector<std::unique_ptr<T>>>(m_all);
+  }
 
  private:
-  template <class T>
-  T* create(std::vector<std::unique_ptr<T>>& all) {
-    auto element = std::make_unique<T>();
-    element->uuid = m_uuids.next();
-    T* raw = element.get();
-    all.push_back(std::move(element));
-    m_index.set(raw->uuid, raw);
-    log(Step::Kind::Create, *raw);
-    return raw;
-  }
   // A new step of the open transaction; the first one after an undo drops the undone entries.
-  Step& log(Step::Kind kind, Element& element) {
+  Step& log(void (*replay)(Step&, bool), void* target) {
     if (!m_redo.empty()) {
       m_steps.erase(m_steps.begin() + static_cast<std::ptrdiff_t>(m_redo.back()), m_steps.end());
       m_redo.clear();
       m_open = m_steps.size();
     }
     Step& step = m_steps.emplace_back();
-    step.kind = kind;
-    step.element = &element;
+    step.replay = replay;
+    step.target = target;
     return step;
   }
-  // Undoes (`forward` false) or redoes one step.
-  static void replay(Step& step, bool forward) {
-    Element& e = *step.element;
-    switch (step.kind) {
-      case Step::Kind::Create:
-        e.alive = forward;
-        break;
-      case Step::Kind::Rect:
-        std::swap(static_cast<BlockView&>(e).rect, step.old.rect);
-        break;
-      case Step::Kind::Rotation:
-        std::swap(static_cast<BlockView&>(e).rotation, step.old.number);
-        break;
-      case Step::Kind::Foreground: {
-        auto& field = static_cast<Style&>(e).foreground;
-        std::optional<Color> const current = field;
-        field = step.set ? std::optional<Color>(step.old.color) : std::nullopt;
-        step.set = current.has_value();
-        if (current) step.old.color = *current;
-        break;
-      }
-      case Step::Kind::StyleOf: {
-        auto& field = static_cast<BlockView&>(e).style;
-        step.old.link = std::exchange(field, static_cast<Style*>(step.old.link));
-        break;
-      }
-      case Step::Kind::OwnerOfStyle: {
-        auto& field = static_cast<Style&>(e).blockView;
-        step.old.link = std::exchange(field, static_cast<BlockView*>(step.old.link));
-        break;
-      }
-      case Step::Kind::Location:
-        std::swap(static_cast<PortView&>(e).location, step.old.point);
-        break;
-      case Step::Kind::OwnerOfPort: {
-        auto& field = static_cast<PortView&>(e).blockView;
-        step.old.link = std::exchange(field, static_cast<BlockView*>(step.old.link));
-        break;
-      }
-      case Step::Kind::AddPort: {
-        auto& ports = static_cast<BlockView&>(e).portViews;
-        if (forward)
-          ports.push_back(static_cast<PortView*>(step.old.link));
-        else
-          ports.pop_back();
-        break;
-      }
-    }
+  template <class T>
+  static void replaySwap(Step& step, bool) {
+    T saved;
+    std::memcpy(&saved, step.saved, sizeof(T));
+    std::memcpy(step.saved, step.target, sizeof(T));
+    *static_cast<T*>(step.target) = saved;
+  }
+  template <class T>
+  static void replayAppend(Step& step, bool forward) {
+    auto& list = *static_cast<std::vector<T>*>(step.target);
+    if (!forward) return list.pop_back();
+    T item;
+    std::memcpy(&item, step.saved, sizeof(T));
+    list.push_back(item);
+  }
+  // A creation (`born`) or a destruction: redo does it again, undo takes it back.
+  template <bool born>
+  static void replayLife(Step& step, bool forward) {
+    *static_cast<bool*>(step.target) = forward == born;
   }
 
   UuidSource m_uuids;
-  std::vector<std::unique_ptr<BlockView>> m_blockViews;
-  std::vector<std::unique_ptr<Style>> m_styles;
-  std::vector<std::unique_ptr<PortView>> m_portViews;
+  std::tuple<std::vector<std::unique_ptr<BlockView>>, std::vector<std::unique_ptr<Style>>,
+             std::vector<std::unique_ptr<PortView>>, std::vector<std::unique_ptr<GraphView>>,
+             std::vector<std::unique_ptr<NetworkView>>, std::vector<std::unique_ptr<SegmentView>>>
+      m_all;
   vx::zero::UuidIndex<Element> m_index;
   std::vector<Step> m_steps;
-  std::size_t m_open = 0;          // first step of the open transaction
+  std::size_t m_open = 0;           // first step of the open transaction
   std::vector<std::size_t> m_undo;  // first step of each undo entry, oldest first
   std::vector<std::size_t> m_redo;  // first step of each redo entry, newest undone last
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -150,6 +151,12 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
   }
   void rawSet(std::size_t position, ModelElement const& element) noexcept override {
     this->m_elements[position] = collections::typedHandle<T>(element);
+  }
+  bool rawSwap(CollectionSlots& other) noexcept override {
+    auto* same = dynamic_cast<ElementSequence*>(&other);
+    if (same == nullptr) return false;
+    this->m_elements.swap(same->m_elements);
+    return true;
   }
   void rawAssign(CollectionEdit::Contents const& contents) noexcept override {
     this->m_elements.clear();
@@ -522,9 +529,14 @@ bool ElementSequence<T>::basicContainsProxyTo(ModelElement const& target) {
 
 template <class T>
 void ElementSequence<T>::unlinkRange(Position first, Position last) {
+  // The elements that stay listed outside the range, gathered once (a sequence with duplicates).
+  std::unordered_set<ModelElementImpl const*> staying;
+  if (!m_unique)
+    for (Position i = 0; i < this->m_elements.size(); ++i)
+      if (i < first || i >= last) staying.insert(this->m_elements[i].get());
   for (Position i = first; i < std::min(last, this->m_elements.size()); ++i) {
     T const held = resolvedSlot(i);
-    if (!listedOutside(held.get(), first, last)) this->unlinkElement(held.get());
+    if (staying.count(held.get()) == 0) this->unlinkElement(held.get());
     if (m_filter) m_filter->remove(held->getUuid());
   }
 }

@@ -644,6 +644,15 @@ struct ContainerLink : PropertyKind<D> {
   }
 };
 
+// The old value of a collection property from a storage: its snapshot, an empty one made by
+// `make` and kept when none was stored, so that every call gives the same collection.
+template <class D, class Storage, class Make>
+vx::zero::Value keptSnapshotValue(Storage const& storage, Make&& make) {
+  auto& snapshot = writable(storage).*D::old;
+  if (!snapshot) snapshot = std::forward<Make>(make)();
+  return makeCollectionValue(PropertyKind<D>::property(), snapshot.get());
+}
+
 // --- many-valued element properties --------------------------------------------------------
 // An owned ElementSequence of D::Element. D::lazy: created on first use and loaded from the data
 // source (the property is sparse); otherwise created with the element (D::createEager from the
@@ -731,21 +740,23 @@ struct ManyProperty : PropertyKind<D> {
     vx::zero::ModelElementImpl::_basicCopyValues(snapshot.get(), live);
     storage.*D::old = std::move(snapshot);
   }
-  // An absent snapshot stands for an empty collection. The framework's copy takes a null source
-  // as "empty it" and settles first the snapshots that are derived from the live contents, so a
-  // live collection is always emptied through it; an absent one stays absent.
+  // An absent snapshot stands for an empty collection: the copy is given an empty one, never
+  // null. A collection that does not exist and is to stay empty is not made.
   template <class Self, class Storage>
   static void restore(Self& self, Storage const& storage) {
     auto const* snapshot = (storage.*D::old).get();
-    if (!(self.*D::field) && (snapshot == nullptr || snapshot->empty())) return;
+    if (snapshot == nullptr) {
+      if (!(self.*D::field)) return;
+      auto const empty = makeSequence(nullptr);
+      vx::zero::ModelElementImpl::_basicCopyValues(collection(self), empty.get());
+      return;
+    }
     vx::zero::ModelElementImpl::_basicCopyValues(collection(self), snapshot);
   }
   // The snapshot, an empty one created and kept when none was stored.
   template <class Storage>
   static vx::zero::Value oldValue(Storage const& storage, Tag const&) {
-    auto& snapshot = writable(storage).*D::old;
-    if (!snapshot) snapshot = makeSequence(nullptr);
-    return makeCollectionValue(PropertyKind<D>::property(), snapshot.get());
+    return keptSnapshotValue<D>(storage, [] { return makeSequence(nullptr); });
   }
   // Unchanged only when nothing was stored and there is nothing now, or when the snapshot and the
   // live collection each hold exactly the same one element.
@@ -935,9 +946,7 @@ struct SparseSequenceProperty : PropertyKind<D> {
   }
   template <class Storage>
   static vx::zero::Value oldValue(Storage const& storage, Tag const&) {
-    auto& snapshot = writable(storage).*D::old;
-    if (!snapshot) snapshot = makeSequence(nullptr);
-    return makeCollectionValue(PropertyKind<D>::property(), snapshot.get());
+    return keptSnapshotValue<D>(storage, [] { return makeSequence(nullptr); });
   }
   // A stored snapshot always counts as a change (items are not compared); without one, the
   // change is dropped when there are no items now.

@@ -18,15 +18,40 @@
 
 namespace dravik::lang::view::elements {
 
-template <class Key, class V>
-class SparseMap {
+// What both maps share: the entries behind a mutex, made when the library is loaded (one bucket,
+// maximum load factor 1.0) and freed by tearDown, after which the map is empty for good.
+template <class Entries>
+class SparseEntries {
  public:
-  using Entries = std::unordered_map<Key, V>;
+  SparseEntries() : m_entries(new Entries()) {}
+  SparseEntries(SparseEntries const&) = delete;
+  SparseEntries& operator=(SparseEntries const&) = delete;
 
-  // Built empty when the library is loaded (one bucket, maximum load factor 1.0).
-  SparseMap() : m_entries(new Entries()) {}
-  SparseMap(SparseMap const&) = delete;
-  SparseMap& operator=(SparseMap const&) = delete;
+  std::size_t size() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries == nullptr ? 0 : m_entries->size();
+  }
+  // Frees the entries; later calls see an empty map. Run once, at exit.
+  void tearDown() noexcept {
+    Entries* entries = nullptr;
+    {
+      std::lock_guard lock(m_mutex);
+      entries = std::exchange(m_entries, nullptr);
+    }
+    delete entries;
+  }
+
+ protected:
+  mutable std::mutex m_mutex;
+  Entries* m_entries;
+};
+
+template <class Key, class V>
+class SparseMap : public SparseEntries<std::unordered_map<Key, V>> {
+  using SparseEntries<std::unordered_map<Key, V>>::m_mutex;
+  using SparseEntries<std::unordered_map<Key, V>>::m_entries;
+
+ public:
 
   // The entry of `key`, if there is one.
   std::optional<V> find(Key key) const {
@@ -51,24 +76,6 @@ class SparseMap {
     std::lock_guard lock(m_mutex);
     if (m_entries != nullptr) m_entries->erase(key);
   }
-  std::size_t size() const {
-    std::lock_guard lock(m_mutex);
-    return m_entries == nullptr ? 0 : m_entries->size();
-  }
-
-  // Frees the entries; later calls see an empty map. Run once, at exit.
-  void tearDown() noexcept {
-    Entries* entries = nullptr;
-    {
-      std::lock_guard lock(m_mutex);
-      entries = std::exchange(m_entries, nullptr);
-    }
-    delete entries;
-  }
-
- private:
-  mutable std::mutex m_mutex;
-  Entries* m_entries;
 };
 
 // The map of a sparse collection: it owns one collection per element that has read it, made on
@@ -76,13 +83,11 @@ class SparseMap {
 // mutex, and after the teardown at exit the map is empty and makes nothing. A collection is freed
 // outside the lock, so that a collection's teardown never runs under it.
 template <class Key, class T>
-class SparseOwningMap {
- public:
-  using Entries = std::unordered_map<Key, std::unique_ptr<T>>;
+class SparseOwningMap : public SparseEntries<std::unordered_map<Key, std::unique_ptr<T>>> {
+  using SparseEntries<std::unordered_map<Key, std::unique_ptr<T>>>::m_mutex;
+  using SparseEntries<std::unordered_map<Key, std::unique_ptr<T>>>::m_entries;
 
-  SparseOwningMap() : m_entries(new Entries()) {}
-  SparseOwningMap(SparseOwningMap const&) = delete;
-  SparseOwningMap& operator=(SparseOwningMap const&) = delete;
+ public:
 
   // The collection of `key`, or null when it has none.
   T* peek(Key key) const {
@@ -115,24 +120,6 @@ class SparseOwningMap {
       m_entries->erase(it);
     }
   }
-  std::size_t size() const {
-    std::lock_guard lock(m_mutex);
-    return m_entries == nullptr ? 0 : m_entries->size();
-  }
-
-  // Frees the entries and their collections; later calls see an empty map. Run once, at exit.
-  void tearDown() noexcept {
-    Entries* entries = nullptr;
-    {
-      std::lock_guard lock(m_mutex);
-      entries = std::exchange(m_entries, nullptr);
-    }
-    delete entries;
-  }
-
- private:
-  mutable std::mutex m_mutex;
-  Entries* m_entries;
 };
 
 // Tears a sparse map down when the library's static objects are destroyed. Defined right after its

@@ -20,6 +20,7 @@ class AbstractOwnedCollection;
 class U16StringSequence;
 class ReferenceCollection;
 class CollectionSlots;
+struct CollectionEdit;
 class DataSource;
 
 template <class ImplT>

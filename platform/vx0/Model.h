@@ -274,6 +274,8 @@ class ModelImpl : public RefCounted {
                              bool preparingReplay);
   static void settleSnapshot(CollectionSlots& snapshot);
   static void keepDerivedSnapshots(ModelElementImpl::Storage& storage);
+  static void endJournal(CollectionSlots& live) noexcept;
+  static void releaseIfIdle(CollectionSlots& live) noexcept;
   static void attach(ModelElementImpl& element);
   static void detach(ModelElementImpl& element);
   void finishTransaction(std::size_t depth, std::uint64_t serial, bool commit,
@@ -314,6 +316,9 @@ class ModelImpl : public RefCounted {
   ModelElementImpl::Storage* m_copyingInto = nullptr;
   bool m_preparingReplay = false;
   bool m_replaying = false;  // while an undo or redo runs its steps
+  // An emptied collection journal kept for the next one, so that a bracket per child allocates
+  // no journal.
+  std::shared_ptr<std::vector<CollectionEdit>> m_spareJournal;
 };
 
 // Records `exchange`, which has just made a change of state outside the elements and makes or

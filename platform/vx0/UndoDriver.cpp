@@ -7,6 +7,10 @@
 // value into the storage of every open transaction that has not copied that property yet. When an
 // inner transaction commits, its storages are dropped: the enclosing transaction's storages hold
 // the same or older values of every property concerned.
+//
+// An old-value copy of an ordered collection costs nothing however long the collection is: the
+// snapshot is derived from the live collection's journaled edits (CollectionUndoLink.h), so that
+// a nested bracket per child, or one add in its own transaction, does not copy every child.
 #include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
 
@@ -201,18 +205,40 @@ void CollectionSlots::noteEdit(CollectionEdit&& edit) noexcept {
   if (m_undoLink && m_undoLink->journal) m_undoLink->journal->push_back(std::move(edit));
 }
 
+// No snapshot depends on the journal any more: it stops, and a short one that no kept snapshot
+// shares is emptied and kept by the model for the next one.
+void ModelImpl::endJournal(CollectionSlots& live) noexcept {
+  Link& link = *live.m_undoLink;
+  ModelElementImpl* owner = live.slotsOwner();
+  ModelImpl* model = owner != nullptr ? owner->getModelImpl() : nullptr;
+  if (model != nullptr && !model->m_spareJournal && link.journal.use_count() == 1 && link.journal->capacity() <= 64) {
+    link.journal->clear();
+    model->m_spareJournal = std::move(link.journal);
+  }
+  link.journal.reset();
+}
+
+// A live collection that nothing depends on any more drops its bookkeeping.
+void ModelImpl::releaseIfIdle(CollectionSlots& live) noexcept {
+  Link const* link = live.m_undoLink.get();
+  if (link != nullptr && link->state == Link::State::None && !link->journal && link->bound.empty() &&
+      link->pending.empty())
+    live.m_undoLink.reset();
+}
+
 void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
   Link* link = collection.m_undoLink.get();
   if (link == nullptr) return;
   // As a snapshot: the live collection and the storage stop listing it.
-  if (link->live != nullptr) {
-    if (Link* liveLink = link->live->m_undoLink.get()) {
+  if (CollectionSlots* live = link->live) {
+    if (Link* liveLink = live->m_undoLink.get()) {
       if (link->state == Link::State::Bound) {
         dropValue(liveLink->bound, &collection);
-        if (liveLink->bound.empty()) liveLink->journal.reset();
+        if (liveLink->bound.empty()) endJournal(*live);
       } else if (link->state == Link::State::Pending) {
         dropValue(liveLink->pending, &collection);
       }
+      releaseIfIdle(*live);
     }
   }
   if (link->holder != nullptr) dropValue(link->holder->m_derived, &collection);
@@ -249,7 +275,11 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
     liveLink.pending.push_back(&snapshot);
   } else {
     reserveOneMore(liveLink.bound);
-    if (!liveLink.journal) liveLink.journal = std::make_shared<CollectionEditLog>();
+    if (!liveLink.journal) {
+      ModelImpl* model = live.slotsOwner()->getModelImpl();
+      liveLink.journal = model != nullptr && model->m_spareJournal ? std::move(model->m_spareJournal)
+                                                                   : std::make_shared<CollectionEditLog>();
+    }
     link->state = Link::State::Bound;
     link->edits = liveLink.journal;
     link->begin = liveLink.journal->size();
@@ -301,9 +331,16 @@ bool ModelImpl::copyCollection(CollectionSlots* target, CollectionSlots const* s
   bool const derived = from != nullptr && from->live == target &&
                        (from->state == Link::State::Bound || from->state == Link::State::Derived);
   if (!derived) {
-    // The contents are about to be replaced: snapshots of them as they stand take them now.
-    if (liveLink != nullptr)
-      while (!liveLink->pending.empty()) settleSnapshot(*liveLink->pending.back());
+    // The contents are about to be replaced: snapshots of them as they stand take them now, the
+    // first by taking the slots over (the replacement then fills an empty collection).
+    if (liveLink != nullptr && !liveLink->pending.empty()) {
+      CollectionSlots& first = *liveLink->pending.front();
+      while (liveLink->pending.size() > 1) settleSnapshot(*liveLink->pending.back());
+      if (first.rawSwap(*target))
+        forgetCollection(first);  // may release the live collection's bookkeeping
+      else
+        settleSnapshot(first);
+    }
     return false;
   }
   std::size_t const sizeBefore = target->slotCount();
@@ -327,6 +364,7 @@ bool ModelImpl::copyCollection(CollectionSlots* target, CollectionSlots const* s
       link.size = sizeBefore;
     }
     liveLink->pending.clear();
+    releaseIfIdle(*target);
   }
   return true;
 }
@@ -339,14 +377,20 @@ void ModelImpl::keepDerivedSnapshots(ModelElementImpl::Storage& storage) {
     Link& link = *snapshot.getUndoLink();
     if (link.state != Link::State::Bound) continue;
     if (link.size == 1 && link.live->slotCount() == 1) {
-      settleSnapshot(snapshot);
-      continue;
+      try {
+        settleSnapshot(snapshot);
+        continue;
+      } catch (...) {
+        // Kept derived instead; it then counts as changed.
+      }
     }
-    Link& liveLink = *link.live->getUndoLink();
+    CollectionSlots& live = *link.live;
+    Link& liveLink = *live.getUndoLink();
     link.state = Link::State::Derived;
     link.end = link.edits->size();
     dropValue(liveLink.bound, &snapshot);
-    if (liveLink.bound.empty()) liveLink.journal.reset();
+    if (liveLink.bound.empty()) endJournal(live);
+    releaseIfIdle(live);
   }
 }
 

@@ -86,7 +86,7 @@ TEST_F(Builders, ChildBuildersMakeContainedChildrenAfterTheElement) {
   view::BlockView bv = as<view::BlockView>(builder.create({}));
   ASSERT_TRUE(bv);
   view::style::Style st = bv->getStyle();
-  auto const& ports = bv->getPortViews()->contents();
+  std::vector<view::PortView> const ports = bv->getPortViews()->contents();  // a copy: undo empties the live one
   ASSERT_TRUE(st);
   ASSERT_EQ(ports.size(), 2u);
   name(bv.get(), "bv");

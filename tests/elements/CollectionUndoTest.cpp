@@ -98,6 +98,48 @@ TEST_F(CollectionUndo, ManyChildrenInOneTransactionAreUndoneAndRedoneExactly) {
   }
 }
 
+// Block views into a graph view, by the block view's container setter and by the collection's
+// add, with a nested bracket rolled back on the way.
+TEST_F(CollectionUndo, BlockViewsIntoAGraphViewAreUndoneAndRedoneExactly) {
+  for (bool throughSetter : {true, false}) {
+    SCOPED_TRACE(throughSetter ? "container setter" : "collection add");
+    model = Model::create();
+    auto const graph = make<view::GraphView>("graph");
+    std::vector<view::BlockView> all, expected;
+    auto const add = [&](view::BlockView const& child) {
+      if (throughSetter)
+        child->setGraphView(graph);
+      else
+        graph->getBlockViewsMutable()->collectionAddElement(child);
+    };
+    {
+      Transaction transaction = model->beginTransaction(false);
+      for (int i = 0; i < 30; ++i) {
+        all.push_back(blockView("b" + std::to_string(i)));
+        add(all.back());
+        expected.push_back(all.back());
+        if (i == 15) {
+          Transaction nested = model->beginTransaction(false);
+          all.push_back(blockView("gone"));
+          add(all.back());
+          graph->getBlockViewsMutable()->removeAtHelper(0);
+        }  // rolled back
+      }
+      transaction.commit();
+    }
+    auto const holds = [&](std::vector<view::BlockView> const& listed) {
+      EXPECT_EQ(graph->getBlockViews()->contents(), listed);
+      for (view::BlockView const& child : all)
+        EXPECT_EQ(child->getGraphView() == graph, std::find(listed.begin(), listed.end(), child) != listed.end());
+    };
+    holds(expected);
+    model->undo();
+    holds({});
+    model->redo();
+    holds(expected);
+  }
+}
+
 // Each kind of change of the slots, taken back by rollback and by undo, and made again by redo.
 TEST_F(CollectionUndo, EveryKindOfSlotChangeIsTakenBackAndMadeAgain) {
   struct Row {
@@ -220,6 +262,28 @@ TEST_F(CollectionUndo, AnUndoOrRedoFromInsideAStepRaises) {
   EXPECT_EQ(bv->getRotation(), 5);
   EXPECT_TRUE(model->canUndo());
   EXPECT_FALSE(model->canRedo());
+}
+
+// A rollback step that fails is tried again after the others; one that keeps failing is
+// reported once every other step was taken back.
+TEST_F(CollectionUndo, RollbackRetriesAFailedStepAndReportsOneThatKeepsFailing) {
+  for (int failures : {1, 2}) {
+    SCOPED_TRACE(failures);
+    int calls = 0;
+    auto const step = [&] {
+      if (++calls <= failures) throw std::runtime_error("step failed");
+    };
+    Transaction transaction = model->beginTransaction(false);
+    model->recordChange(makeFunctionRecord(step, [] {}));
+    bv->setRotation(5);
+    if (failures == 1)
+      EXPECT_NO_THROW(transaction.rollback());
+    else
+      EXPECT_THROW(transaction.rollback(), TransactionError);
+    EXPECT_EQ(calls, 2) << "tried once more";
+    EXPECT_EQ(bv->getRotation(), 0) << "the other steps are taken back";
+    EXPECT_FALSE(model->isInTransaction());
+  }
 }
 
 TEST_F(CollectionUndo, CommitOfAnInnerTransactionAfterItsOuterOneRolledBackRaises) {

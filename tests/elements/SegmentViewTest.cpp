@@ -142,6 +142,16 @@ TEST_F(SegmentViews, ConnectiblesAreAReferenceListThatUndoRestores) {
   EXPECT_TRUE(pv && end);
   model->undo();
   EXPECT_EQ(s->getConnectibles()->contents(), (std::vector<view::Connectible>{pv, end}));
+
+  // A reflective read resolves the proxies it holds, unless the tag stays in memory.
+  view::PortView target = portView("target");
+  makeProxyFor(ModelElement(pv.get()), ModelElement(target.get()));
+  s->getPropertyValue(pkg.property_SegmentView_Connectibles, Tag::NO_PROXY_RESOLVE);
+  s->getPropertyValue(pkg.property_SegmentView_Connectibles, Tag::IN_MEMORY_ONLY);
+  EXPECT_EQ(s->getConnectibles()->contents()[0], view::Connectible(pv));
+  Value const read = s->getPropertyValue(pkg.property_SegmentView_Connectibles, Tag::PUBLIC_ACCESS);
+  EXPECT_EQ(read.payload, s->getConnectibles());
+  EXPECT_EQ(s->getConnectibles()->contents()[0], view::Connectible(target));
 }
 
 TEST_F(SegmentViews, ABuilderAddsItsPointsInOrderAndAFailedOneLeavesNoEntry) {

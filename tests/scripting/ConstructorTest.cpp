@@ -113,6 +113,54 @@ TEST_F(ScriptingTest, AnInitStructureFillsTheBuilder) {
   EXPECT_TRUE(element->getMirror());
 }
 
+TEST_F(ScriptingTest, AValueObjectInTheInitStructureReachesTheBuilderThroughItsMarshaler) {
+  Var const model = modelObject();
+  dravik::lang::view::geometry::Rect2D const rect{{1, 2}, {30, 40}};
+  Var const rectObject = script::construct("dravik.lang.view.geometry.Rect2D", {});
+  *static_cast<dravik::lang::view::geometry::Rect2D*>(rectObject.query("dravik.lang.view.geometry.Rect2D")) = rect;
+  Var const init = script::structure({{"Rect", rectObject.get()}});
+  Var const object = script::construct("dravik.lang.view.BlockView", {model.get(), init.get()});
+  auto* element = dynamic_cast<dravik::lang::view::BlockView::Impl*>(elementOf(object));
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->getRect(), rect);
+
+  // A field the class does not have, or one of the wrong kind, fails before anything is created.
+  Var const unknown = script::structure({{"NoSuchProperty", script::number(1).get()}});
+  Var const wrongKind = script::structure({{"Rect", script::number(1).get()}});
+  for (Var const* bad : {&unknown, &wrongKind})
+    EXPECT_THROW(script::construct("dravik.lang.view.BlockView", {model.get(), bad->get()}), vx::zero::FrameworkError);
+  EXPECT_EQ(m_model->liveElementCount(), 1u);
+}
+
+TEST(ExtractUuid, ReadsOnlyTheCanonicalTextForm) {
+  struct Case {
+    Var value;
+    bool yields;
+  };
+  Case const cases[] = {
+      {script::chars("123e4567-e89b-42d3-a456-426614174000"), true},
+      {script::chars("123E4567-E89B-42D3-A456-426614174000"), true},
+      {script::chars("{123e4567-e89b-42d3-a456-426614174000}"), false},
+      {script::chars("123e4567e89b42d3a456426614174000"), false},
+      {script::chars("123e4567-e89b-42d3-a456-42661417400g"), false},
+      {script::chars(""), false},
+      {script::number(5), false},
+      {script::structure({}), false},
+  };
+  for (Case const& c : cases) EXPECT_EQ(vx::zero::qi::detail::extractUuid(c.value.get()).has_value(), c.yields);
+  EXPECT_FALSE(vx::zero::qi::detail::extractUuid(nullptr));
+}
+
+TEST_F(ScriptingTest, PropertiesAndCreateIntoMethodsAreDeclaredButNotYetAvailable) {
+  Var const model = modelObject();
+  Var const object = script::construct("dravik.lang.view.BlockView", {model.get()});
+  EXPECT_EQ(raisedId([&] { script::get(object, "Rect"); }), "zelt/NotAvailable");
+  EXPECT_EQ(raisedId([&] { script::set(object, "Rotation", script::number(1)); }), "zelt/NotAvailable");
+  EXPECT_EQ(raisedId([&] { script::set(object, "PortViews", script::emptyArray()); }), "zelt/ReadOnlyProperty");
+  EXPECT_EQ(raisedId([&] { script::call(object, "createIntoPortViews"); }), "zelt/NotAvailable");
+  EXPECT_EQ(m_model->liveElementCount(), 1u);
+}
+
 TEST_F(ScriptingTest, AConstructorWithoutAUsableModelCreatesNothing) {
   Var const model = modelObject();
   vx::zero::Model const other = vx::zero::Model::create();

@@ -113,3 +113,31 @@ TEST(Host, AFailedZeroFilledAllocationRaisesBadAlloc) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MethodAttributes, AreReadAsTheHostReadsThem) {
+  struct Case {
+    std::uint32_t word;
+    bool locked, hidden, isStatic, overridesAll;
+    int access;
+  } const cases[] = {
+      {0, true, false, false, false, 0},      // constructors, createInto, comparisons
+      {520, true, false, true, true, 0},      // StaticMetaClass
+      {4096, true, false, false, false, 0},   // destroy
+      {0x1 | 0x2 | 0x80, false, true, false, false, 1},
+      {0x100, true, false, false, false, 2},
+      {0x40, true, false, false, false, 5},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.word);
+    zelt::factory::MethodAttributes const attributes(c.word);
+    EXPECT_EQ(attributes.isLocked(), c.locked);
+    EXPECT_EQ(attributes.isHidden(), c.hidden);
+    EXPECT_EQ(attributes.isStatic(), c.isStatic);
+    EXPECT_EQ(attributes.overridesAllSignatures(), c.overridesAll);
+    EXPECT_EQ(attributes.memberAccess(), c.access);
+  }
+}
+
+}  // namespace
