@@ -158,11 +158,11 @@ class ReferenceCollection : public AbstractOwnedCollection, public CollectionSlo
   ~ReferenceCollection() override;
 
   // --- virtual operations, in their fixed order ---
-  virtual meta::Type getCollectionType() const = 0;
-  virtual bool empty() const = 0;
+  meta::Type getCollectionType() const override = 0;
+  bool empty() const override = 0;
   // Replaces the contents by a copy of `source`'s through basicCopyValues; a source that is not
   // an element collection raises FrameworkError, and the contents stay.
-  virtual void copyContents(AbstractOwnedCollection const& source);
+  void copyContents(AbstractOwnedCollection const& source) override;
   // Forward to the generic interface, which checks the element's class.
   virtual void genericAdd(ModelElement const& element);
   virtual void genericRemove(ModelElement const& element);
