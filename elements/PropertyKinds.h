@@ -549,16 +549,19 @@ struct ContainerLink : PropertyKind<D> {
 
   template <class Self>
   static bool isContainedHere(Self const& self) {
-    vx::zero::meta::Property const feature = self.containmentFeature();
-    return isSameProperty(feature, opposite());
+    vx::zero::meta::PropertyImpl* const feature = self.containmentFeaturePointer();
+    return feature != nullptr && feature == opposite().get();
   }
-  // The container, when alive and holding the element through the opposite property.
+  // The container, when alive and holding the element through the opposite property; null
+  // otherwise.
+  template <class Self>
+  static vx::zero::ModelElementImpl* liveContainer(Self const& self) {
+    vx::zero::ModelElementImpl* container = self.container();
+    return container == nullptr || !container->isAlive() || !isContainedHere(self) ? nullptr : container;
+  }
   template <class Self>
   static auto get(Self const& self) {
-    using Container = typename D::Container;
-    vx::zero::ModelElementImpl* container = self.container();
-    if (container == nullptr || !container->isAlive() || !isContainedHere(self)) return Container();
-    return typedHandle<Container>(container);
+    return typedHandle<typename D::Container>(liveContainer(self));
   }
   // Tests the containment feature only, not the container.
   template <class Self>
@@ -572,7 +575,7 @@ struct ContainerLink : PropertyKind<D> {
   template <class Self, class Container>
   static void set(Self& self, Container const& container) {
     guardProxy(self);
-    if (get(self).get() == container.get()) return;
+    if (vx::zero::downcast<typename D::Container::Impl>(liveContainer(self)) == container.get()) return;
     self.checkCircularContainment(untyped(container));
     SetterBracket bracket(self);
     self.notifyModifying(D::index);
