@@ -749,7 +749,7 @@ struct ManyProperty : PropertyKind<D> {
   // element of another class is refused before anything changes, as for the single-valued ends.
   template <class Self>
   static void inverseAdd(Self& self, vx::zero::ModelElement const& element) {
-    requireTyped<typename D::Element>(element);
+    requireKind<typename D::Element>(element);
     self.notifyModifying(D::index);
     vx::zero::ModelElementImpl::_basicAdd(collection(self), element);
   }
