@@ -17,6 +17,7 @@
 #include "metamodel/Messages.h"
 #include "platform/qi/Qi.h"
 #include "platform/syntax/syntax.h"
+#include "scripting/CreateIntoMethods.h"
 #include "scripting/HostNames.h"
 #include "scripting/PropertyAdaptors.h"
 
@@ -40,8 +41,13 @@ PropertyEntry const properties[] = {
 #include "scripting/ElementWrappers.def"
 };
 
+// Each row calls the owner's own createInto of the containment.
 CreateIntoEntry const createIntos[] = {
-#define DRAVIK_VIEW_WRAPPER_CREATE_INTO(Class, Property, Child) {&Class::metaClass, #Property, &Child::metaClass},
+#define DRAVIK_VIEW_WRAPPER_CREATE_INTO(Class, Property, Child)                                        \
+  adaptors::makeCreateIntoEntry<Class, Child>(                                                         \
+      #Property, [](Class::Impl& owner, Child::BuilderWrapper builder, boost::uuids::uuid const& uuid) { \
+        return owner.createInto##Property(builder, uuid);                                              \
+      }),
 #include "scripting/ElementWrappers.def"
 };
 
@@ -70,14 +76,6 @@ std::string superclassName() {
     using Wrapper = Namespace::qi::Class##Wrapper;                                       \
   };
 #include "scripting/ElementWrappers.def"
-
-// createInto objects of a row until their invoke is provided: they refuse every use with the
-// host error "NotAvailable".
-class DeclaredMethod final : public factory::ZeltMethod {
- public:
-  using ZeltMethod::ZeltMethod;
-  void invoke(void*, int&, qzArray_tag**, int, qzArray_tag* const*) override { zelt::raiseHostError("NotAvailable"); }
-};
 
 bool isCollectionKind(PropertyKind kind) {
   return kind == PropertyKind::Collection || kind == PropertyKind::PrimitiveCollection;
@@ -116,7 +114,7 @@ std::unique_ptr<factory::impl::Setter> makeSetter(PropertyEntry const& entry) {
 
 std::unique_ptr<factory::ZeltMethod> makeCreateIntoMethod(CreateIntoEntry const& entry) {
   std::string const name = std::string("createInto") + entry.property;
-  return std::unique_ptr<factory::ZeltMethod>(new DeclaredMethod(name.c_str(), factory::MethodAttributes(0), ""));
+  return entry.method(name.c_str());
 }
 
 template <class X>

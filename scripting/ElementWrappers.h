@@ -28,11 +28,13 @@ struct PropertyEntry {
   std::unique_ptr<zelt::factory::impl::Setter> (*setter)(std::string typeName);
 };
 
-// One row of the createInto table: owner, containment property and contained class.
+// One row of the createInto table: owner, containment property, contained class and the maker
+// of its method object (given the method's name).
 struct CreateIntoEntry {
   vx::zero::meta::Class const& (*owner)();
   char const* property;
   vx::zero::meta::Class const& (*child)();
+  std::unique_ptr<zelt::factory::ZeltMethod> (*method)(char const* name);
 };
 
 std::span<PropertyEntry const> propertyTable() noexcept;
