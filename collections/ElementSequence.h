@@ -28,8 +28,8 @@ class TypedReferenceCollection : public ReferenceCollection {
   using ReferenceCollection::ReferenceCollection;
 
   meta::Type getCollectionType() const override { return meta::Type(T::metaClass()); }
-  bool empty() const override { return m_elements.empty(); }
-  std::size_t size() const override { return m_elements.size(); }
+  bool empty() const override { return this->isDerived() ? this->derivedSize() == 0 : m_elements.empty(); }
+  std::size_t size() const override { return this->isDerived() ? this->derivedSize() : m_elements.size(); }
 
   // Announces the change and drops every element, without bracket and without unlink.
   void basicClear() override {
@@ -47,6 +47,7 @@ class TypedReferenceCollection : public ReferenceCollection {
     auto const* same = downcast<TypedReferenceCollection const>(&source);
     if (same == nullptr)
       throw FrameworkError("basicCopyValues: the source is not a collection of the same kind and class");
+    same->settle();
     Container copy(same->m_elements);
     Operation operation(*this);
     operation.modifying();
@@ -58,7 +59,10 @@ class TypedReferenceCollection : public ReferenceCollection {
   }
 
   // The contents as they stand (proxies included in a sequence), for inspection.
-  Container const& contents() const noexcept { return m_elements; }
+  Container const& contents() const {
+    this->settle();
+    return m_elements;
+  }
 
  protected:
   static CollectionEdit::Contents untypedContents(Container const& elements) {
@@ -436,6 +440,7 @@ T ElementSequence<T>::resolvedAt(Position position) const {
 
 template <class T>
 T const& ElementSequence<T>::resolveAtIterator(Position position) const {
+  this->settle();
   checkPosition(position, "resolveAtIterator");
   return resolvedSlot(position);
 }
@@ -450,6 +455,7 @@ typename ElementSequence<T>::Position ElementSequence<T>::findResolved(Position 
 
 template <class T>
 std::vector<ModelElement> ElementSequence<T>::getAllValues() const {
+  this->settle();
   std::vector<ModelElement> values;
   values.reserve(this->m_elements.size());
   for (Position i = 0; i < this->m_elements.size(); ++i) {
@@ -461,6 +467,7 @@ std::vector<ModelElement> ElementSequence<T>::getAllValues() const {
 
 template <class T>
 std::vector<ModelElement> ElementSequence<T>::getAllValuesAndProxies() const {
+  this->settle();
   std::vector<ModelElement> values;
   values.reserve(this->m_elements.size());
   for (T const& held : this->m_elements) values.push_back(collections::untyped(held));
@@ -550,18 +557,28 @@ void ElementSequence<T>::eraseRange(Position first, Position last) {
   if (this->getOppositeProperty() != nullptr || this->isComposite() || m_filter) unlinkRange(first, last);
   last = std::min(last, this->m_elements.size());
   first = std::min(first, last);
-  bool const journaled = this->beginEdit() && first != last;
-  CollectionEdit edit;
-  if (journaled && last - first == 1) {
-    edit = Base::slotEdit(CollectionEdit::Kind::Erase, first, collections::untyped(this->m_elements[first]));
+  // A short range is journaled slot by slot (as if erased one at a time at `first`), a long one
+  // as a change of the whole contents.
+  constexpr std::size_t kSlotBySlot = 16;
+  std::size_t const count = last - first;
+  bool const journaled = count != 0 && this->beginEdit(std::min(count, kSlotBySlot));
+  CollectionEdit whole;
+  std::vector<ModelElement> leaving;
+  if (journaled && count <= kSlotBySlot) {
+    leaving.reserve(count);
+    for (Position i = first; i < last; ++i) leaving.push_back(collections::untyped(this->m_elements[i]));
   } else if (journaled) {
     std::vector<T> after(this->m_elements.begin(), this->m_elements.begin() + static_cast<std::ptrdiff_t>(first));
     after.insert(after.end(), this->m_elements.begin() + static_cast<std::ptrdiff_t>(last), this->m_elements.end());
-    edit = this->replaceEdit(after);
+    whole = this->replaceEdit(after);
   }
   this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(first),
                          this->m_elements.begin() + static_cast<std::ptrdiff_t>(last));
-  if (journaled) this->noteEdit(std::move(edit));
+  if (journaled && count <= kSlotBySlot) {
+    for (ModelElement& element : leaving) this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Erase, first, std::move(element)));
+  } else if (journaled) {
+    this->noteEdit(std::move(whole));
+  }
   operation.commit();
 }
 

@@ -192,18 +192,22 @@ class TypedReferenceCollectionWithProxies : public TypedReferenceCollection<T, S
   std::unique_ptr<ProxyMap> m_proxies;
 };
 
+// The generic adaptor of a collection; defined for the unordered element set only.
+template <class Collection>
+class WrapperInterface;
+
 template <class T>
 class UnorderedElementSet : public TypedReferenceCollectionWithProxies<T, ElementHashSet<T>> {
   using Base = TypedReferenceCollectionWithProxies<T, ElementHashSet<T>>;
+  friend class WrapperInterface<UnorderedElementSet>;
 
  public:
   using iterator = typename ElementHashSet<T>::const_iterator;
-  class WrapperInterface;
 
   // The set of a collection factory: no opposite end unless given.
   UnorderedElementSet(ModelElementImpl* owner, meta::PropertyImpl* property, meta::PropertyImpl* opposite = nullptr)
       : Base(owner, property, opposite) {
-    this->setGenericInterface(std::make_unique<WrapperInterface>(this));
+    this->setGenericInterface(std::make_unique<WrapperInterface<UnorderedElementSet>>(this));
   }
   ~UnorderedElementSet() override = default;
 
@@ -303,9 +307,9 @@ class UnorderedElementSet : public TypedReferenceCollectionWithProxies<T, Elemen
 
 // The set's generic adaptor: admits only usable elements of T's class.
 template <class T>
-class UnorderedElementSet<T>::WrapperInterface : public GenericCollectionInterface {
+class WrapperInterface<UnorderedElementSet<T>> : public GenericCollectionInterface {
  public:
-  explicit WrapperInterface(UnorderedElementSet* set) noexcept : m_set(set) {}
+  explicit WrapperInterface(UnorderedElementSet<T>* set) noexcept : m_set(set) {}
 
   unsigned long genericSize() const override { return m_set->size(); }
   void genericAdd(ModelElement const& element) override {
@@ -335,7 +339,7 @@ class UnorderedElementSet<T>::WrapperInterface : public GenericCollectionInterfa
  private:
   static T admit(ModelElement const& element) { return collections::admitElement<T>(element); }
 
-  UnorderedElementSet* m_set;
+  UnorderedElementSet<T>* m_set;
 };
 
 }  // namespace vx::zero

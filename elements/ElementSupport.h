@@ -88,6 +88,14 @@ H requireTyped(vx::zero::ModelElement const& element) {
   return typed;
 }
 
+// The check of requireTyped without a handle: raises "CannotAddIncompatibleTypes" unless
+// `element` is empty or one of H's elements.
+template <class H>
+void requireKind(vx::zero::ModelElement const& element) {
+  if (element.get() && !vx::zero::downcast<typename H::Impl>(element.get()))
+    vx::zero::collections::raiseIncompatibleElement<H>(*element);
+}
+
 // Whether a handle of any kind holds an element that is alive (the syntax handles' own test is
 // only whether they hold one).
 template <class H>

@@ -555,16 +555,19 @@ struct ContainerLink : PropertyKind<D> {
 
   template <class Self>
   static bool isContainedHere(Self const& self) {
-    vx::zero::meta::Property const feature = self.containmentFeature();
-    return isSameProperty(feature, opposite());
+    vx::zero::meta::PropertyImpl* const feature = self.containmentFeaturePointer();
+    return feature != nullptr && feature == opposite().get();
   }
-  // The container, when alive and holding the element through the opposite property.
+  // The container, when alive and holding the element through the opposite property; null
+  // otherwise.
+  template <class Self>
+  static vx::zero::ModelElementImpl* liveContainer(Self const& self) {
+    vx::zero::ModelElementImpl* container = self.container();
+    return container == nullptr || !container->isAlive() || !isContainedHere(self) ? nullptr : container;
+  }
   template <class Self>
   static auto get(Self const& self) {
-    using Container = typename D::Container;
-    vx::zero::ModelElementImpl* container = self.container();
-    if (container == nullptr || !container->isAlive() || !isContainedHere(self)) return Container();
-    return typedHandle<Container>(container);
+    return typedHandle<typename D::Container>(liveContainer(self));
   }
   // Tests the containment feature only, not the container.
   template <class Self>
@@ -578,7 +581,7 @@ struct ContainerLink : PropertyKind<D> {
   template <class Self, class Container>
   static void set(Self& self, Container const& container) {
     guardProxy(self);
-    if (get(self).get() == container.get()) return;
+    if (vx::zero::downcast<typename D::Container::Impl>(liveContainer(self)) == container.get()) return;
     // The checks that the container's collection makes when it is given the element: a container
     // of the same model, alive.
     self.checkCompatibleModel(container.get(), PropertyKind<D>::property());
@@ -773,7 +776,7 @@ struct ManyProperty : PropertyKind<D> {
   // element of another class is refused before anything changes, as for the single-valued ends.
   template <class Self>
   static void inverseAdd(Self& self, vx::zero::ModelElement const& element) {
-    requireTyped<typename D::Element>(element);
+    requireKind<typename D::Element>(element);
     self.notifyModifying(D::index);
     vx::zero::ModelElementImpl::_basicAdd(collection(self), element);
   }

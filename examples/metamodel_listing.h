@@ -1,18 +1,17 @@
 // The demo's listing of the registered dravik.lang.view metamodel: reads every package, class,
 // datatype and property back from the framework's meta registry (not from the library's own
-// tables) and writes them as readable tables or as one JSON array. Header-only, so that tests can
-// check the listing in-process.
+// tables) and writes them as readable tables or as one JSON array, through nlohmann-json.
+// Header-only, so that tests can check the listing in-process.
 #pragma once
 
 #include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
-#include <cstdio>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/vx0/vx0.h"
@@ -126,78 +125,40 @@ inline std::vector<MetaRecord> readRegisteredMetamodel() {
 
 // ---- JSON -------------------------------------------------------------------------------------
 
-inline std::string jsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    auto const u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (u < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
-          out += buffer;
-        } else {
-          out += c;  // UTF-8 passes through unchanged
-        }
-    }
-  }
-  return out + "\"";
+// One record as a JSON object, its keys in a fixed order; an empty superclass, type or opposite
+// is null, and a default is present only when one was given (null when given as none).
+inline nlohmann::ordered_json toJson(MetaRecord const& r) {
+  auto nameOrNull = [](std::string const& name) {
+    return name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(name);
+  };
+  nlohmann::ordered_json o;
+  o["kind"] = r.kind;
+  o["name"] = r.name;
+  o["qualifiedName"] = r.qualifiedName;
+  o["uuid"] = r.uuid;
+  if (r.uri) o["uri"] = *r.uri;
+  if (r.isAbstract) o["abstract"] = *r.isAbstract;
+  if (r.superclass) o["superclass"] = nameOrNull(*r.superclass);
+  if (r.owner) o["owner"] = *r.owner;
+  if (r.type) o["type"] = nameOrNull(*r.type);
+  if (r.valueFlags) o["valueFlags"] = *r.valueFlags;
+  if (r.composite) o["composite"] = *r.composite;
+  if (r.ordered) o["ordered"] = *r.ordered;
+  if (r.unique) o["unique"] = *r.unique;
+  if (r.sparse) o["sparse"] = *r.sparse;
+  if (r.transient) o["transient"] = *r.transient;
+  if (r.defaultState == meta::PropertyImpl::DefaultState::SetToNone) o["default"] = nullptr;
+  if (r.defaultState == meta::PropertyImpl::DefaultState::SetToValue) o["default"] = r.defaultText;
+  if (r.index) o["index"] = *r.index;
+  if (r.opposite) o["opposite"] = nameOrNull(*r.opposite);
+  return o;
 }
 
-class JsonObject {
- public:
-  void add(char const* key, std::string const& value) { field(key, jsonString(value)); }
-  void add(char const* key, bool value) { field(key, value ? "true" : "false"); }
-  void add(char const* key, long value) { field(key, std::to_string(value)); }
-  // An empty text becomes null: a superclass, type or opposite that is not set.
-  void addNameOrNull(char const* key, std::string const& value) {
-    field(key, value.empty() ? "null" : jsonString(value));
-  }
-  void addNull(char const* key) { field(key, "null"); }
-  std::string str() const { return "{" + m_body + "}"; }
-
- private:
-  void field(char const* key, std::string const& json) {
-    if (!m_body.empty()) m_body += ", ";
-    m_body += jsonString(key) + ": " + json;
-  }
-  std::string m_body;
-};
-
+// The records as one JSON array, indented by two spaces, followed by a newline.
 inline void printJson(std::vector<MetaRecord> const& records, std::ostream& out) {
-  out << "[\n";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    MetaRecord const& r = records[i];
-    JsonObject o;
-    o.add("kind", r.kind);
-    o.add("name", r.name);
-    o.add("qualifiedName", r.qualifiedName);
-    o.add("uuid", r.uuid);
-    if (r.uri) o.add("uri", *r.uri);
-    if (r.isAbstract) o.add("abstract", *r.isAbstract);
-    if (r.superclass) o.addNameOrNull("superclass", *r.superclass);
-    if (r.owner) o.add("owner", *r.owner);
-    if (r.type) o.addNameOrNull("type", *r.type);
-    if (r.valueFlags) o.add("valueFlags", static_cast<long>(*r.valueFlags));
-    if (r.composite) o.add("composite", *r.composite);
-    if (r.ordered) o.add("ordered", *r.ordered);
-    if (r.unique) o.add("unique", *r.unique);
-    if (r.sparse) o.add("sparse", *r.sparse);
-    if (r.transient) o.add("transient", *r.transient);
-    if (r.defaultState == meta::PropertyImpl::DefaultState::SetToNone) o.addNull("default");
-    if (r.defaultState == meta::PropertyImpl::DefaultState::SetToValue) o.add("default", r.defaultText);
-    if (r.index) o.add("index", static_cast<long>(*r.index));
-    if (r.opposite) o.addNameOrNull("opposite", *r.opposite);
-    out << "  " << o.str() << (i + 1 < records.size() ? ",\n" : "\n");
-  }
-  out << "]\n";
+  nlohmann::ordered_json array = nlohmann::ordered_json::array();
+  for (MetaRecord const& r : records) array.push_back(toJson(r));
+  out << array.dump(2) << "\n";
 }
 
 // ---- tables -----------------------------------------------------------------------------------

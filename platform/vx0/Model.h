@@ -219,8 +219,9 @@ class ModelImpl : public RefCounted {
   static bool copyCollection(CollectionSlots* target, CollectionSlots const* source);
   // Called when a collection goes away: nothing keeps pointing at it.
   static void forgetCollection(CollectionSlots& collection) noexcept;
-  // Fills in the contents of every snapshot of `storage` that is still derived.
+  // Fills in the contents of every snapshot of `storage` that is still derived, or of one.
   static void settleSnapshots(ModelElementImpl::Storage& storage);
+  static void settleSnapshot(CollectionSlots& snapshot);
 
   // --- proxies (Proxies.cpp) --------------------------------------------------------------
   // A proxy is a live element of a concrete class that stands for an element not loaded here,
@@ -272,7 +273,6 @@ class ModelImpl : public RefCounted {
   void closeStorages();
   static void deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live, ModelElementImpl::Storage& holder,
                              bool preparingReplay);
-  static void settleSnapshot(CollectionSlots& snapshot);
   static void keepDerivedSnapshots(ModelElementImpl::Storage& storage);
   static void endJournal(CollectionSlots& live) noexcept;
   static void releaseIfIdle(CollectionSlots& live) noexcept;

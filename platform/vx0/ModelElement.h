@@ -83,6 +83,8 @@ class ModelElementImpl : public ElementImpl {
   // Container link (filled by the containment bookkeeping of the element classes).
   ModelElementImpl* container() const noexcept { return m_container; }
   meta::Property containmentFeature() const;
+  // The same as a plain pointer, for identity tests that need no reference of their own.
+  meta::PropertyImpl* containmentFeaturePointer() const noexcept { return m_containmentFeature.get(); }
   unsigned long containmentIndex() const noexcept { return m_containmentIndex; }
   bool isTopLevel() const noexcept { return m_container == nullptr; }
   // Sets (or, with a null container, clears: feature and index too) the container link only: no

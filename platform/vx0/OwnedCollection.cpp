@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/vx0/FailureInjection.h"
+#include "platform/vx0/Errors.h"
 #include "platform/vx0/Model.h"
 
 namespace vx::zero {
@@ -156,6 +157,17 @@ void U16StringSequence::change(Change&& apply) {
   operation.modifying();
   apply();
   operation.commit();
+}
+
+meta::Type U16StringSequence::getCollectionType() const {
+  meta::Property const& property = getCollectionProperty();
+  return property ? property->getType() : meta::Type();
+}
+
+void U16StringSequence::copyContents(AbstractOwnedCollection const& source) {
+  auto const* strings = dynamic_cast<U16StringSequence const*>(&source);
+  if (strings == nullptr) throw FrameworkError("a string sequence copies only another string sequence");
+  if (strings != this) replaceAll(strings->values());
 }
 
 void U16StringSequence::replaceAll(std::vector<std::u16string> const& values) {

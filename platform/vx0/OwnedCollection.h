@@ -45,6 +45,15 @@ class AbstractOwnedCollection {
 
   AbstractOwnedCollection(ModelElementImpl* owner, meta::Property property);
   virtual ~AbstractOwnedCollection();
+  // The operations every owned collection has, in this order, so that a collection that a
+  // factory hands out can be used through this base without a downcast:
+  // the type of the items (an element collection's element class, a value collection's datatype);
+  virtual meta::Type getCollectionType() const = 0;
+  // whether it holds no items;
+  virtual bool empty() const = 0;
+  // replaces the items by a copy of `source`'s; a source of another kind raises FrameworkError and
+  // the items stay.
+  virtual void copyContents(AbstractOwnedCollection const& source) = 0;
   AbstractOwnedCollection(AbstractOwnedCollection const&) = delete;
   AbstractOwnedCollection& operator=(AbstractOwnedCollection const&) = delete;
 
@@ -84,8 +93,12 @@ class U16StringSequence : public AbstractOwnedCollection {
   U16StringSequence(ModelElementImpl* owner, meta::Property property, bool unique);
 
   bool isUnique() const noexcept { return m_unique; }
+  // The collection property's declared type (null without property).
+  meta::Type getCollectionType() const override;
+  bool empty() const noexcept override { return m_values.empty(); }
+  // Replaces the strings by those of another string sequence, as replaceAll does.
+  void copyContents(AbstractOwnedCollection const& source) override;
   std::size_t size() const override { return m_values.size(); }
-  bool empty() const noexcept { return m_values.empty(); }
   std::u16string const& at(std::size_t index) const;  // raises std::out_of_range
   std::vector<std::u16string> const& values() const noexcept { return m_values; }
   auto begin() const noexcept { return m_values.begin(); }

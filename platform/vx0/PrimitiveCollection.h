@@ -49,10 +49,10 @@ class AbstractPrimitiveCollection : public AbstractOwnedCollection {
   using AbstractOwnedCollection::AbstractOwnedCollection;
 
   // The datatype of the items.
-  virtual meta::Type getCollectionType() const = 0;
-  virtual bool empty() const = 0;
+  meta::Type getCollectionType() const override = 0;
+  bool empty() const override = 0;
   // Replaces the items by those of `other`, a collection of the same kind and item type.
-  virtual void copyContents(AbstractOwnedCollection const& other) = 0;
+  void copyContents(AbstractOwnedCollection const& other) override = 0;
   virtual void clear() = 0;
   std::size_t size() const override = 0;
   // Every item, boxed, in the collection's order.

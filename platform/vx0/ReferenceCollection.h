@@ -127,14 +127,25 @@ class CollectionSlots {
   UndoLink* getUndoLink() const noexcept { return m_undoLink.get(); }
 
  protected:
+  // A snapshot whose contents are still derived from a live collection holds no slots of its
+  // own: its readers ask derivedSize() for its element count and call settle() before they read
+  // a slot, which fills the slots in (a plain collection passes straight through both).
+  bool isDerived() const noexcept { return m_undoLink != nullptr && derivedLink(); }
+  std::size_t derivedSize() const noexcept;
+  void settle() const {
+    if (m_undoLink != nullptr) settleDerived();
+  }
+
   // Around each change of the slots: beginEdit() after the change was announced and before the
-  // slots change (it makes room, so that noting the edit cannot fail), true when the edit must
-  // be noted; noteEdit() right after the change.
-  bool beginEdit();
+  // slots change (it makes room for `count` edits, so that noting them cannot fail), true when
+  // the edits must be noted; noteEdit() right after the change.
+  bool beginEdit(std::size_t count = 2);
   void noteEdit(CollectionEdit&& edit) noexcept;
 
  private:
   friend class ModelImpl;
+  bool derivedLink() const noexcept;
+  void settleDerived() const;
   std::unique_ptr<UndoLink> m_undoLink;
 };
 
@@ -147,11 +158,11 @@ class ReferenceCollection : public AbstractOwnedCollection, public CollectionSlo
   ~ReferenceCollection() override;
 
   // --- virtual operations, in their fixed order ---
-  virtual meta::Type getCollectionType() const = 0;
-  virtual bool empty() const = 0;
+  meta::Type getCollectionType() const override = 0;
+  bool empty() const override = 0;
   // Replaces the contents by a copy of `source`'s through basicCopyValues; a source that is not
   // an element collection raises FrameworkError, and the contents stay.
-  virtual void copyContents(AbstractOwnedCollection const& source);
+  void copyContents(AbstractOwnedCollection const& source) override;
   // Forward to the generic interface, which checks the element's class.
   virtual void genericAdd(ModelElement const& element);
   virtual void genericRemove(ModelElement const& element);

@@ -193,11 +193,21 @@ CollectionSlots::CollectionSlots() = default;
 
 CollectionSlots::~CollectionSlots() { ModelImpl::forgetCollection(*this); }
 
-bool CollectionSlots::beginEdit() {
+bool CollectionSlots::derivedLink() const noexcept {
+  return m_undoLink->state != Link::State::None && m_undoLink->live != nullptr;
+}
+
+std::size_t CollectionSlots::derivedSize() const noexcept { return m_undoLink->size; }
+
+void CollectionSlots::settleDerived() const {
+  if (derivedLink()) ModelImpl::settleSnapshot(const_cast<CollectionSlots&>(*this));
+}
+
+bool CollectionSlots::beginEdit(std::size_t count) {
   if (!m_undoLink || !m_undoLink->journal) return false;
-  // Two edits at most per change (a swap of two slots).
   CollectionEditLog& journal = *m_undoLink->journal;
-  if (journal.capacity() < journal.size() + 2) journal.reserve(std::max<std::size_t>(16, 2 * journal.size() + 2));
+  if (journal.capacity() < journal.size() + count)
+    journal.reserve(std::max<std::size_t>(16, 2 * journal.size() + count));
   return true;
 }
 

@@ -5,6 +5,9 @@
 
 #include "collections/ElementCollections.h"
 #include "collections/PrimitiveCollections.h"
+#include "metamodel/values/ValueBoxing.h"
+
+#include <functional>
 #include "metamodel/MetaPackageDravik_lang_view.h"
 
 namespace {
@@ -122,6 +125,63 @@ TEST(CollectionFactories, OrderedGivesASequenceUnorderedASet) {
   sequence->collectionAddElement(port);
   EXPECT_EQ(port->container(), owner.get());
   EXPECT_EQ(port->containmentFeature(), package->property_BlockView_PortViews);
+}
+
+// Whatever a factory hands out is used through the collection base: its item type, whether it is
+// empty, and a copy of a sibling of its kind (one of another kind is refused, the items stay).
+TEST(CollectionFactories, EveryCollectionIsUsedThroughTheBase) {
+  auto* package = MetaPackageDravik_lang_view::getInstance();
+  Model model = Model::create();
+  view::BlockView owner = create<view::BlockView>(model);
+  view::PortView port = create<view::PortView>(model);
+  Model metaModel = Model::create();
+  meta::Property unordered = meta::Property::create(metaModel, newRandomUuid(), u"Unordered", VALUE_MANY, false);
+  unordered->setType(meta::Type(package->class_PortView));
+  meta::Property strings = meta::Property::create(metaModel, newRandomUuid(), u"Strings", VALUE_MANY, false);
+
+  struct Case {
+    char const* name;
+    std::function<AbstractOwnedCollection*()> make;
+    std::function<void(AbstractOwnedCollection&)> fill;
+    meta::Type itemType;
+  };
+  std::vector<Case> const cases = {
+      {"element sequence", [&] { return view::createPortViewCollection(ModelElement(), package->property_BlockView_PortViews); },
+       [&](AbstractOwnedCollection& c) { dynamic_cast<ReferenceCollection&>(c).genericAdd(port); },
+       meta::Type(package->class_PortView)},
+      {"unordered element set", [&] { return view::createPortViewCollection(ModelElement(), unordered); },
+       [&](AbstractOwnedCollection& c) { dynamic_cast<ReferenceCollection&>(c).genericAdd(port); },
+       meta::Type(package->class_PortView)},
+      {"point sequence", [&] { return view::createPoint2DCollection(owner, package->property_SegmentView_Waypoints); },
+       [&](AbstractOwnedCollection& c) {
+         dynamic_cast<AbstractPrimitiveCollection&>(c).genericAdd(
+             view::values::makeSingleValue(meta::Type(package->datatype_Point2D), view::geometry::Point2D{1, 2}));
+       },
+       meta::Type(package->datatype_Point2D)},
+      {"string sequence", [&] { return new U16StringSequence(nullptr, strings, false); },
+       [&](AbstractOwnedCollection& c) { dynamic_cast<U16StringSequence&>(c).add(u"s"); }, strings->getType()},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Case const& c = cases[i];
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<AbstractOwnedCollection> target(c.make()), source(c.make());
+    AbstractOwnedCollection& base = *target;
+    EXPECT_EQ(base.getCollectionType(), c.itemType);
+    EXPECT_TRUE(base.empty());
+    c.fill(*source);
+    base.copyContents(*source);
+    EXPECT_FALSE(base.empty());
+    EXPECT_EQ(base.size(), 1u);
+    std::unique_ptr<AbstractOwnedCollection> other(cases[(i + 2) % cases.size()].make());
+    EXPECT_ANY_THROW(base.copyContents(*other)) << "a collection of another kind";
+    EXPECT_EQ(base.size(), 1u);
+  }
+
+  // The unordered set's generic adaptor is the wrapper over the set.
+  std::unique_ptr<AbstractOwnedCollection> set(view::createPortViewCollection(owner, unordered));
+  EXPECT_NE(dynamic_cast<WrapperInterface<UnorderedElementSet<view::PortView>>*>(
+                static_cast<ReferenceCollection&>(*set).getGenericInterface()),
+            nullptr);
 }
 
 TEST(CollectionFactories, AdmissionFollowsTheMetamodelsSuperclasses) {

@@ -3,6 +3,7 @@
 // destroyed or of another model; constructions that are rolled back.
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 
 #include "ElementTestSupport.h"
 
@@ -151,6 +152,46 @@ TEST_F(HostileInput, ARolledBackConstructionLeavesNoSparseEntry) {
   EXPECT_EQ(view::BlockViewImpl::sparse_Mirror.size(), mirrors);
   EXPECT_EQ(view::BlockViewImpl::sparse_Rotation.size(), rotations);
   EXPECT_EQ(view::SegmentViewImpl::sparse_Waypoints.size(), waypoints);
+}
+
+// Malformed values given to the reflective setters are refused before anything is stored: no
+// payload, a payload of another C++ type than the datatype names, an element box holding no
+// element handle.
+TEST_F(HostileInput, MalformedValuesReachNoProperty) {
+  view::BlockView bv = blockView("bv");
+  view::PortView pv = portView("pv");
+  bv->setRotation(30.0);
+  bv->setMirror(true);
+  bv->setRect(rect(1, 2, 3, 4));
+  auto box = [](meta::Type type, auto payload) {
+    Value value{ValueMeta(std::move(type), ValueMeta::KIND_SINGLE)};
+    if constexpr (!std::is_same_v<decltype(payload), std::nullptr_t>) value.setPayload(payload);
+    return value;
+  };
+  struct Case {
+    char const* name;
+    ModelElementImpl* element;
+    meta::Property property;
+    Value value;
+  };
+  std::vector<Case> const cases = {
+      {"a Real holding an int", bv.get(), pkg.property_BlockView_Rotation, box(view::values::realType(), 7)},
+      {"a Real without payload", bv.get(), pkg.property_BlockView_Rotation, box(view::values::realType(), nullptr)},
+      {"a Boolean without payload", bv.get(), pkg.property_BlockView_Mirror, box(view::values::booleanType(), nullptr)},
+      {"a Rect2D holding a Point2D", bv.get(), pkg.property_BlockView_Rect,
+       box(meta::Type(pkg.datatype_Rect2D), geometry::Point2D{9, 9})},
+      {"a block view box holding a number", pv.get(), pkg.property_PortView_BlockView,
+       box(meta::Type(pkg.class_BlockView), 1.0)},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(raisedKey([&] { c.element->setPropertyValue(c.property, c.value, Tag::PUBLIC_ACCESS); }),
+              "CannotCastIncompatibleTypes");
+  }
+  EXPECT_EQ(bv->getRotation(), 30.0);
+  EXPECT_TRUE(bv->getMirror());
+  EXPECT_EQ(bv->getRect(), rect(1, 2, 3, 4));
+  EXPECT_TRUE(pv->isTopLevel());
 }
 
 }  // namespace

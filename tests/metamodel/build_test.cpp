@@ -150,37 +150,6 @@ INSTANTIATE_TEST_SUITE_P(
         InjectedFailure{"RootRegistration", FailureInjection::Point::RegisterRootPackage, 1}),
     [](testing::TestParamInfo<InjectedFailure> const& info) { return std::string(info.param.name); });
 
-// Fails a build at call k of one framework injection point, for k = 1, 2, ... until the build
-// gets through: after each failure the registry holds exactly what it held before (no meta object,
-// registration, type name, serializer or root package of the failed build), and each retry gets
-// past the call that failed before, until one succeeds. Returns the calls of the point that the
-// successful build made.
-template <class Build>
-int failAtEveryCall(FailureInjection::Point point, Build&& build) {
-  RegistryContents const before = RegistryContents::take();
-  for (int k = 1;; ++k) {
-    SCOPED_TRACE("call " + std::to_string(k) + " of " + FailureInjection::name(point));
-    FailureInjection::reset();
-    FailureInjection::failOnNthCall(point, k);
-    bool failed = false;
-    try {
-      build();
-    } catch (std::exception const&) {
-      failed = true;
-    }
-    FailureInjection::failOnNthCall(point, 0);
-    int const calls = FailureInjection::callCount(point);
-    expectRegistryIdle();
-    if (!failed) {
-      EXPECT_EQ(calls, k - 1) << "the build succeeded although call " << k << " was armed";
-      return calls;
-    }
-    EXPECT_EQ(calls, k) << "the failure came from elsewhere";
-    EXPECT_TRUE(RegistryContents::take() == before) << "the failed build left something in the registry";
-    if (calls != k || k > 500) return -1;
-  }
-}
-
 class FailureAtEveryCall : public testing::TestWithParam<FailureInjection::Point> {};
 
 TEST_P(FailureAtEveryCall, OfTheViewBuildLeavesTheRegistryAsItWasAndARetrySucceeds) {

@@ -1,7 +1,6 @@
 // The demo's listing of the registered metamodel: its JSON form is one well-formed array holding
 // every package, class, datatype and property with the values the registry holds, the demo
-// binary prints exactly that on standard output, and strings are escaped so that any name reads
-// back unchanged.
+// binary prints exactly that on standard output, and any name reads back unchanged.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,18 +9,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "examples/metamodel_listing.h"
-#include "tests/metamodel/json_reader.h"
 #include "tests/metamodel/registry_helpers.h"
 
 namespace {
 
 using namespace metamodel_test;
-using testjson::Object;
+using Json = nlohmann::json;
 
 std::string listingJson() {
   View::getInstance();
@@ -36,49 +35,49 @@ std::string qualifiedNameOf(meta::Property const& property) {
   return property->getOwningType()->getQualifiedNameNarrow() + "." + property->getNameNarrow();
 }
 
-std::set<std::string> keysOf(Object const& object) {
+std::set<std::string> keysOf(Json const& object) {
   std::set<std::string> keys;
-  for (auto const& [key, value] : object) keys.insert(key);
+  for (auto const& [key, value] : object.items()) keys.insert(key);
   return keys;
 }
 
 // Every entry of the listing must match the registry's object held by the singleton's member.
-void expectEntryMatches(Object const& entry, meta::Package const& package) {
-  EXPECT_EQ(entry.at("kind").string(), "package");
-  EXPECT_EQ(entry.at("name").string(), package->getNameNarrow());
-  EXPECT_EQ(entry.at("uri").string(), package->getUriNarrow());
+void expectEntryMatches(Json const& entry, meta::Package const& package) {
+  EXPECT_EQ(entry.at("kind").get<std::string>(), "package");
+  EXPECT_EQ(entry.at("name").get<std::string>(), package->getNameNarrow());
+  EXPECT_EQ(entry.at("uri").get<std::string>(), package->getUriNarrow());
   EXPECT_EQ(keysOf(entry), (std::set<std::string>{"kind", "name", "qualifiedName", "uuid", "uri"}));
 }
 
-void expectEntryMatches(Object const& entry, meta::Class const& cls) {
-  EXPECT_EQ(entry.at("kind").string(), "class");
-  EXPECT_EQ(entry.at("name").string(), cls->getNameNarrow());
-  EXPECT_EQ(entry.at("abstract").boolean(), cls->isAbstract());
-  EXPECT_EQ(entry.at("superclass").string(), cls->getSuperclass()->getQualifiedNameNarrow());
+void expectEntryMatches(Json const& entry, meta::Class const& cls) {
+  EXPECT_EQ(entry.at("kind").get<std::string>(), "class");
+  EXPECT_EQ(entry.at("name").get<std::string>(), cls->getNameNarrow());
+  EXPECT_EQ(entry.at("abstract").get<bool>(), cls->isAbstract());
+  EXPECT_EQ(entry.at("superclass").get<std::string>(), cls->getSuperclass()->getQualifiedNameNarrow());
   EXPECT_EQ(keysOf(entry), (std::set<std::string>{"kind", "name", "qualifiedName", "uuid", "abstract", "superclass"}));
 }
 
-void expectEntryMatches(Object const& entry, meta::DataType const& dataType) {
-  EXPECT_EQ(entry.at("kind").string(), "datatype");
-  EXPECT_EQ(entry.at("name").string(), dataType->getNameNarrow());
+void expectEntryMatches(Json const& entry, meta::DataType const& dataType) {
+  EXPECT_EQ(entry.at("kind").get<std::string>(), "datatype");
+  EXPECT_EQ(entry.at("name").get<std::string>(), dataType->getNameNarrow());
   EXPECT_EQ(keysOf(entry), (std::set<std::string>{"kind", "name", "qualifiedName", "uuid"}));
 }
 
-void expectEntryMatches(Object const& entry, meta::Property const& property) {
-  EXPECT_EQ(entry.at("kind").string(), "property");
-  EXPECT_EQ(entry.at("name").string(), property->getNameNarrow());
-  EXPECT_EQ(entry.at("owner").string(), property->getOwningType()->getQualifiedNameNarrow());
-  EXPECT_EQ(entry.at("type").string(), property->getType()->getQualifiedNameNarrow());
-  EXPECT_EQ(entry.at("valueFlags").number(), static_cast<double>(property->getValueFlags()));
-  EXPECT_EQ(entry.at("composite").boolean(), property->isComposite());
-  EXPECT_EQ(entry.at("ordered").boolean(), property->isOrdered());
-  EXPECT_EQ(entry.at("unique").boolean(), property->isUnique());
-  EXPECT_EQ(entry.at("sparse").boolean(), property->isSparse());
-  EXPECT_EQ(entry.at("transient").boolean(), property->isTransient());
+void expectEntryMatches(Json const& entry, meta::Property const& property) {
+  EXPECT_EQ(entry.at("kind").get<std::string>(), "property");
+  EXPECT_EQ(entry.at("name").get<std::string>(), property->getNameNarrow());
+  EXPECT_EQ(entry.at("owner").get<std::string>(), property->getOwningType()->getQualifiedNameNarrow());
+  EXPECT_EQ(entry.at("type").get<std::string>(), property->getType()->getQualifiedNameNarrow());
+  EXPECT_EQ(entry.at("valueFlags").get<unsigned>(), static_cast<unsigned>(property->getValueFlags()));
+  EXPECT_EQ(entry.at("composite").get<bool>(), property->isComposite());
+  EXPECT_EQ(entry.at("ordered").get<bool>(), property->isOrdered());
+  EXPECT_EQ(entry.at("unique").get<bool>(), property->isUnique());
+  EXPECT_EQ(entry.at("sparse").get<bool>(), property->isSparse());
+  EXPECT_EQ(entry.at("transient").get<bool>(), property->isTransient());
   if (property->getOpposite()) {
-    EXPECT_EQ(entry.at("opposite").string(), qualifiedNameOf(property->getOpposite()));
+    EXPECT_EQ(entry.at("opposite").get<std::string>(), qualifiedNameOf(property->getOpposite()));
   } else {
-    EXPECT_TRUE(entry.at("opposite").isNull());
+    EXPECT_TRUE(entry.at("opposite").is_null());
   }
   std::set<std::string> keys{"kind", "name",    "qualifiedName", "uuid",   "owner",     "type",
                              "valueFlags", "composite", "ordered", "unique", "sparse", "transient", "opposite"};
@@ -86,32 +85,31 @@ void expectEntryMatches(Object const& entry, meta::Property const& property) {
     case meta::PropertyImpl::DefaultState::NeverSet: break;
     case meta::PropertyImpl::DefaultState::SetToNone:
       keys.insert("default");
-      EXPECT_TRUE(entry.at("default").isNull());
+      EXPECT_TRUE(entry.at("default").is_null());
       break;
     case meta::PropertyImpl::DefaultState::SetToValue:
       keys.insert("default");
-      EXPECT_EQ(entry.at("default").string(), vx::zero::toUtf8(*property->getDefaultValue()));
+      EXPECT_EQ(entry.at("default").get<std::string>(), vx::zero::toUtf8(*property->getDefaultValue()));
       break;
   }
   if (property->getIndex() != meta::PropertyImpl::NO_PROPERTY_INDEX) {
     keys.insert("index");
-    EXPECT_EQ(entry.at("index").number(), property->getIndex());
+    EXPECT_EQ(entry.at("index").get<int>(), property->getIndex());
   }
   EXPECT_EQ(keysOf(entry), keys);
 }
 
 TEST(DemoListing, JsonIsOneArrayWithEveryMetaObjectAsRegistered) {
-  testjson::Value const listing = testjson::Reader::parse(listingJson());
-  ASSERT_TRUE(listing.isArray());
+  Json const listing = Json::parse(listingJson());
+  ASSERT_TRUE(listing.is_array());
 
-  std::map<std::string, Object> entries;  // by qualified name; kinds do not share names here
+  std::map<std::string, Json> entries;  // by qualified name; kinds do not share names here
   std::map<std::string, int> kinds;
-  for (testjson::Value const& item : listing.array()) {
-    ASSERT_TRUE(item.isObject());
-    Object const& entry = item.object();
-    ++kinds[entry.at("kind").string()];
-    EXPECT_TRUE(entries.emplace(entry.at("qualifiedName").string(), entry).second)
-        << "listed twice: " << entry.at("qualifiedName").string();
+  for (Json const& entry : listing) {
+    ASSERT_TRUE(entry.is_object());
+    ++kinds[entry.at("kind").get<std::string>()];
+    EXPECT_TRUE(entries.emplace(entry.at("qualifiedName").get<std::string>(), entry).second)
+        << "listed twice: " << entry.at("qualifiedName").get<std::string>();
   }
   EXPECT_EQ(kinds, (std::map<std::string, int>{{"package", 6}, {"class", 10}, {"datatype", 4}, {"property", 35}}));
 
@@ -120,7 +118,7 @@ TEST(DemoListing, JsonIsOneArrayWithEveryMetaObjectAsRegistered) {
     SCOPED_TRACE(qualifiedName);
     auto it = entries.find(qualifiedName);
     ASSERT_NE(it, entries.end());
-    EXPECT_EQ(it->second.at("uuid").string(), uuidOf(*handle));
+    EXPECT_EQ(it->second.at("uuid").get<std::string>(), uuidOf(*handle));
     expectEntryMatches(it->second, handle);
   };
   auto qualifiedNameOfMember = [](auto const& handle) -> std::string {
@@ -138,7 +136,7 @@ TEST(DemoListing, JsonIsOneArrayWithEveryMetaObjectAsRegistered) {
 #undef CHECK_MEMBER_LISTED
 }
 
-TEST(DemoListing, StringsAreEscapedSoThatTheyReadBackUnchanged) {
+TEST(DemoListing, NamesReadBackUnchangedFromTheJson) {
   std::string const texts[] = {
       "plain",
       "quote \" and backslash \\",
@@ -146,10 +144,21 @@ TEST(DemoListing, StringsAreEscapedSoThatTheyReadBackUnchanged) {
       std::string("controls \b\f\n\r\t and \x01\x1f and nul ") + '\0' + " end",
       "non-ASCII \xc3\xa9\xe2\x82\xac\xf0\x9f\x99\x82",
   };
+  std::vector<view_demo::MetaRecord> records;
   for (std::string const& text : texts) {
-    std::string const json = view_demo::jsonString(text);
-    for (char c : json) EXPECT_GE(static_cast<unsigned char>(c), 0x20u) << "raw control character in " << json;
-    EXPECT_EQ(testjson::Reader::parse(json).string(), text) << json;
+    view_demo::MetaRecord r;
+    r.kind = "class";
+    r.name = text;
+    r.superclass = "";
+    records.push_back(r);
+  }
+  std::ostringstream out;
+  view_demo::printJson(records, out);
+  Json const listing = Json::parse(out.str());  // strict: a raw control character in a string fails
+  ASSERT_EQ(listing.size(), std::size(texts));
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    EXPECT_EQ(listing[i].at("name").get<std::string>(), texts[i]) << out.str();
+    EXPECT_TRUE(listing[i].at("superclass").is_null());
   }
 }
 
@@ -180,7 +189,7 @@ TEST(DemoListing, TheDemoPrintsOnlyTheJsonListingOnStandardOutput) {
   EXPECT_EQ(exitCode, 0);
   // The demo runs in its own process; names and UUIDs are fixed, so its listing is this one.
   EXPECT_EQ(printed, listingJson());
-  EXPECT_NO_THROW(testjson::Reader::parse(printed));
+  EXPECT_TRUE(Json::accept(printed));
 }
 
 TEST(DemoListing, TheDemoPrintsTablesByDefaultAndRefusesUnknownArguments) {

@@ -81,6 +81,37 @@ struct RegistryContents {
   friend bool operator==(RegistryContents const&, RegistryContents const&) = default;
 };
 
+// Fails a build at call k of one framework injection point, for k = 1, 2, ... until the build
+// gets through: after each failure the registry holds exactly what it held before (no meta object,
+// registration, type name, serializer or root package of the failed build), and each retry gets
+// past the call that failed before, until one succeeds. Returns the calls of the point that the
+// successful build made.
+template <class Build>
+inline int failAtEveryCall(vx::zero::testing::FailureInjection::Point point, Build&& build) {
+  RegistryContents const before = RegistryContents::take();
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("call " + std::to_string(k) + " of " + vx::zero::testing::FailureInjection::name(point));
+    vx::zero::testing::FailureInjection::reset();
+    vx::zero::testing::FailureInjection::failOnNthCall(point, k);
+    bool failed = false;
+    try {
+      build();
+    } catch (std::exception const&) {
+      failed = true;
+    }
+    vx::zero::testing::FailureInjection::failOnNthCall(point, 0);
+    int const calls = vx::zero::testing::FailureInjection::callCount(point);
+    expectRegistryIdle();
+    if (!failed) {
+      EXPECT_EQ(calls, k - 1) << "the build succeeded although call " << k << " was armed";
+      return calls;
+    }
+    EXPECT_EQ(calls, k) << "the failure came from elsewhere";
+    EXPECT_TRUE(RegistryContents::take() == before) << "the failed build left something in the registry";
+    if (calls != k || k > 500) return -1;
+  }
+}
+
 inline std::string eventLine(vx::zero::ModelEvent::Kind kind, boost::uuids::uuid const& element = {},
                              long index = -1) {
   return vx::zero::ModelEvent{kind, element, index, {}}.toString();

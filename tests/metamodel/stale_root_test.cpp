@@ -26,6 +26,21 @@ std::ostream& operator<<(std::ostream& out, StaleRootCase const& c) { return out
 
 constexpr char16_t kStaleUri[] = u"urn:test:stale-root";
 
+// A root package under the root UUID with a subpackage, registered under its own URI, left in the
+// registry's model by a committed transaction.
+meta::Package makeStaleRootPackage(meta::Package& child) {
+  meta::Package package;
+  changeRegistryModel([&](vx::zero::Model const& model) {
+    package = meta::Package::create(model, viewRootUuid());
+    package->setUri(kStaleUri);
+    child = meta::Package::create(model, vx::zero::newRandomUuid());
+    child->setName(u"child");
+    child->setParentPackage(package);
+    registry().registerRootPackage(package);
+  });
+  return package;
+}
+
 class StaleRoot : public testing::TestWithParam<StaleRootCase> {};
 
 TEST_P(StaleRoot, IsHandledBeforeTheNewRootIsCreated) {
@@ -36,19 +51,13 @@ TEST_P(StaleRoot, IsHandledBeforeTheNewRootIsCreated) {
   // element under the root UUID.
   vx::zero::ModelElement stale;
   meta::Package staleChild;
-  changeRegistryModel([&](vx::zero::Model const& model) {
-    if (scenario.leftover == Leftover::AliveElementOfAnotherKind) {
+  if (scenario.leftover == Leftover::AliveElementOfAnotherKind) {
+    changeRegistryModel([&](vx::zero::Model const& model) {
       stale = meta::PrimitiveType::create(model, viewRootUuid(), u"Stale", u"test.Stale");
-      return;
-    }
-    meta::Package package = meta::Package::create(model, viewRootUuid());
-    package->setUri(kStaleUri);
-    staleChild = meta::Package::create(model, vx::zero::newRandomUuid());
-    staleChild->setName(u"child");
-    staleChild->setParentPackage(package);
-    registry().registerRootPackage(package);
-    stale = package;
-  });
+    });
+  } else {
+    stale = makeStaleRootPackage(staleChild);
+  }
   if (scenario.leftover == Leftover::DestroyedPackage) {
     changeRegistryModel([&](vx::zero::Model const&) { stale->destroy(); });
   }
@@ -105,5 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
                     StaleRootCase{"DestroyedPackage", Leftover::DestroyedPackage, false},
                     StaleRootCase{"AliveElementOfAnotherKind", Leftover::AliveElementOfAnotherKind, true}),
     [](testing::TestParamInfo<StaleRootCase> const& info) { return std::string(info.param.name); });
+
+// A removal that fails at any of its framework calls is rolled back whole: the stale root stays
+// registered and alive with what it holds, and the next request removes it and builds.
+TEST(StaleRootRemoval, FailingAtEveryCallLeavesTheStaleRootAndTheRetryRemovesIt) {
+  dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance();
+  meta::Package child;
+  meta::Package const stale = makeStaleRootPackage(child);
+  EXPECT_EQ(failAtEveryCall(vx::zero::testing::FailureInjection::Point::UnregisterRootPackage,
+                            [] { View::getInstance(); }),
+            1);
+  EXPECT_FALSE(stale->isAlive());
+  EXPECT_FALSE(child->isAlive());
+  EXPECT_FALSE(registry().getRootPackage(kStaleUri));
+  EXPECT_EQ(registry().getRootPackage(viewRootUri()), View::getInstance()->package_root);
+}
 
 }  // namespace
