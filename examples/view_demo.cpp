@@ -1,9 +1,8 @@
 // Host demo: loads the library as a host does (dlopen, which builds and registers the metamodel,
 // then the initialisation entry point), prints the metamodel as read back from the meta registry
-// as readable tables, followed by a small diagram built, edited, undone and redone through the
-// element classes and printed as a tree; with --json only the metamodel, as one JSON array on
-// standard output and nothing else. The diagram's code uses the library's classes, so it comes in
-// a module of its own, loaded after the library.
+// as readable tables, followed by the small diagram a script builds through the host's objects
+// (the library's classes as the host sees them), read back through their properties and printed
+// as a tree; with --json only the metamodel, as one JSON array on standard output and nothing else.
 #include <dlfcn.h>
 
 #include <exception>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "examples/metamodel_listing.h"
+#include "examples/script_demo.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
     } else {
       view_demo::printTables(records, text);
       text << "\n";
-      void* diagram = loadFromLibraryFolder("libview_demo_diagram.so");
-      entryPoint<void(std::ostream&)>(diagram, "view_demo_runDiagramDemo")(text);
+      script_demo::runScriptDemo(text);
     }
     std::cout << text.str() << std::flush;
     return std::cout ? 0 : 1;

@@ -17,7 +17,9 @@
 #include "metamodel/Messages.h"
 #include "platform/qi/Qi.h"
 #include "platform/syntax/syntax.h"
+#include "scripting/CreateIntoMethods.h"
 #include "scripting/HostNames.h"
+#include "scripting/PropertyAdaptors.h"
 
 namespace dravik::lang::view::qi {
 
@@ -28,14 +30,24 @@ namespace factory = zelt::factory;
 
 namespace {
 
+// Each row reads the property through the implementation's getter and writes it through its
+// setter; the setter function is instantiated only for the single-valued kinds.
 PropertyEntry const properties[] = {
-#define DRAVIK_VIEW_WRAPPER_PROPERTY(Class, Name, Kind, TypeName) \
-  {&Class::metaClass, #Name, PropertyKind::Kind, [] { return std::string(TypeName); }},
+#define DRAVIK_VIEW_WRAPPER_PROPERTY(Class, Name, Kind, TypeName)                                 \
+  adaptors::makeEntry<Class, PropertyKind::Kind>(                                                 \
+      #Name, [] { return std::string(TypeName); },                                                \
+      [](Class::Impl& impl) -> decltype(auto) { return impl.get##Name(); },                      \
+      [](auto& impl, auto const& value) { impl.set##Name(value); }),
 #include "scripting/ElementWrappers.def"
 };
 
+// Each row calls the owner's own createInto of the containment.
 CreateIntoEntry const createIntos[] = {
-#define DRAVIK_VIEW_WRAPPER_CREATE_INTO(Class, Property, Child) {&Class::metaClass, #Property, &Child::metaClass},
+#define DRAVIK_VIEW_WRAPPER_CREATE_INTO(Class, Property, Child)                                        \
+  adaptors::makeCreateIntoEntry<Class, Child>(                                                         \
+      #Property, [](Class::Impl& owner, Child::BuilderWrapper builder, boost::uuids::uuid const& uuid) { \
+        return owner.createInto##Property(builder, uuid);                                              \
+      }),
 #include "scripting/ElementWrappers.def"
 };
 
@@ -65,36 +77,6 @@ std::string superclassName() {
   };
 #include "scripting/ElementWrappers.def"
 
-// Getter, setter and createInto objects of a row until their adaptors are provided: they
-// declare the host type and refuse every use with the host error "NotAvailable".
-class DeclaredGetter final : public factory::impl::Getter {
- public:
-  explicit DeclaredGetter(std::string typeName) : m_typeName(std::move(typeName)) {}
-  factory::impl::ValueWord get(zelt::COSInterface*) override { zelt::raiseHostError("NotAvailable"); }
-  char const* getTypeName() const override { return m_typeName.c_str(); }
-  void releaseValue(factory::impl::ValueWord) override {}
-  zelt::Enumeration<zelt::COSInterface*> getReferencedInterfaces(zelt::COSInterface*) override { return {}; }
-
- private:
-  std::string m_typeName;
-};
-
-class DeclaredSetter final : public factory::impl::Setter {
- public:
-  explicit DeclaredSetter(std::string typeName) : m_typeName(std::move(typeName)) {}
-  void set(zelt::COSInterface*, factory::impl::ValueWord) override { zelt::raiseHostError("NotAvailable"); }
-  char const* getTypeName() const override { return m_typeName.c_str(); }
-
- private:
-  std::string m_typeName;
-};
-
-class DeclaredMethod final : public factory::ZeltMethod {
- public:
-  using ZeltMethod::ZeltMethod;
-  void invoke(void*, int&, qzArray_tag**, int, qzArray_tag* const*) override { zelt::raiseHostError("NotAvailable"); }
-};
-
 bool isCollectionKind(PropertyKind kind) {
   return kind == PropertyKind::Collection || kind == PropertyKind::PrimitiveCollection;
 }
@@ -122,17 +104,17 @@ std::span<PropertyEntry const> propertyTable() noexcept { return properties; }
 std::span<CreateIntoEntry const> createIntoTable() noexcept { return createIntos; }
 
 std::unique_ptr<factory::impl::Getter> makeGetter(PropertyEntry const& entry) {
-  return std::make_unique<DeclaredGetter>(entry.typeName());
+  return entry.getter(entry.typeName());
 }
 
 std::unique_ptr<factory::impl::Setter> makeSetter(PropertyEntry const& entry) {
-  if (isCollectionKind(entry.kind)) return nullptr;
-  return std::make_unique<DeclaredSetter>(entry.typeName());
+  if (isCollectionKind(entry.kind) || entry.setter == nullptr) return nullptr;
+  return entry.setter(entry.typeName());
 }
 
 std::unique_ptr<factory::ZeltMethod> makeCreateIntoMethod(CreateIntoEntry const& entry) {
   std::string const name = std::string("createInto") + entry.property;
-  return std::unique_ptr<factory::ZeltMethod>(new DeclaredMethod(name.c_str(), factory::MethodAttributes(0), ""));
+  return entry.method(name.c_str());
 }
 
 template <class X>

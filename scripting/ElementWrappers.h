@@ -17,19 +17,24 @@ namespace dravik::lang::view::qi {
 enum class PropertyKind { Value, Bool, Double, Element, Collection, PrimitiveCollection, OptionalColor };
 
 // One row of the property table: the owning class (by its meta class function), the property
-// name, its kind and the host type name its getter announces (read when the class is defined).
+// name, its kind, the host type name its getter announces (read when the class is defined), and
+// the makers of its getter and setter objects (no setter for the collection kinds).
 struct PropertyEntry {
   vx::zero::meta::Class const& (*owner)();
   char const* name;
   PropertyKind kind;
   std::string (*typeName)();
+  std::unique_ptr<zelt::factory::impl::Getter> (*getter)(std::string typeName);
+  std::unique_ptr<zelt::factory::impl::Setter> (*setter)(std::string typeName);
 };
 
-// One row of the createInto table: owner, containment property and contained class.
+// One row of the createInto table: owner, containment property, contained class and the maker
+// of its method object (given the method's name).
 struct CreateIntoEntry {
   vx::zero::meta::Class const& (*owner)();
   char const* property;
   vx::zero::meta::Class const& (*child)();
+  std::unique_ptr<zelt::factory::ZeltMethod> (*method)(char const* name);
 };
 
 std::span<PropertyEntry const> propertyTable() noexcept;

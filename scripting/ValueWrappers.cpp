@@ -1,10 +1,12 @@
-// The value-class descriptions: registration, class definition and constructor.
+// The value-class descriptions: registration, class definition, constructor, field properties and
+// the comparisons "eq", "ne" and "lt".
 #include "scripting/ValueWrappers.h"
 
 #include <cstring>
 #include <memory>
 
 #include "scripting/HostNames.h"
+#include "scripting/PropertyAdaptors.h"
 
 namespace vx::zero::qi {
 
@@ -22,6 +24,71 @@ struct ValueClassNames;
   };
 #include "scripting/ValueWrappers.def"
 
+namespace adaptors = dravik::lang::view::qi::adaptors;
+using dravik::lang::view::qi::PropertyKind;
+
+// Every property of a value class is readable and writable.
+constexpr std::uint32_t valuePropertyFlags = 64;
+
+template <class T, PropertyKind K, class Get, class Set>
+void addValueProperty(zelt::ClassBuilder& builder, char const* name, std::string const& typeName, Get, Set) {
+  using Self = adaptors::ValueSelf<T>;
+  auto property = zelt::factory::impl::makePropertyImpl(name, valuePropertyFlags, "",
+                                                        adaptors::makeAdaptedGetter<Self, K, Get>(typeName),
+                                                        adaptors::makeAdaptedSetter<Self, K, Get, Set>(typeName));
+  builder.addProperty(property.release());
+}
+
+template <class T>
+void addValueProperties(zelt::ClassBuilder& builder) {
+#define DRAVIK_VIEW_VALUE_PROPERTY(Namespace, Type, Name, Kind, TypeName)                              \
+  if constexpr (std::is_same_v<T, Namespace::Type>)                                                    \
+    addValueProperty<T, PropertyKind::Kind>(                                                           \
+        builder, #Name, TypeName, [](T& value) { return value.Name; },                                 \
+        [](T& value, auto const& field) { value.set##Name(field); });
+#include "scripting/ValueWrappers.def"
+}
+
+// The value a comparison operand holds, or null (an empty array, or an object of another class).
+template <class T>
+T const* operand(qzArray_tag* array) {
+  zelt::COSInterface* object = adaptors::firstObject(array);
+  return object ? static_cast<T const*>(object->query(::qi::makeInternedName(cachedClassName<T>()))) : nullptr;
+}
+
+template <class T>
+using Comparison = bool (T::*)(T const&) const noexcept;
+
+// "eq", "ne" and "lt": self and other from the two inputs, the answer as a logical scalar. A
+// missing or foreign second operand is refused rather than compared.
+template <class T>
+void invokeComparison(void*, int& nlhs, qzArray_tag** plhs, int nrhs, qzArray_tag* const* prhs,
+                      Comparison<T> target) {
+  T const* self = nrhs >= 1 && prhs ? operand<T>(prhs[0]) : nullptr;
+  zelt::factory::impl::validateSelfPointer(self);
+  T const* other = nrhs >= 2 ? operand<T>(prhs[1]) : nullptr;
+  if (other == nullptr) adaptors::raiseInvalidValue();
+  bool const answer = (self->*target)(*other);
+  if (plhs != nullptr) {
+    auto result = std::make_unique<qzArray_tag>();
+    result->kind = qzArray_tag::Kind::Logical;
+    result->numbers.push_back(answer ? 1.0 : 0.0);
+    qzDestroyArray(plhs[0]);
+    plhs[0] = result.release();
+  }
+  if (nlhs == 0) nlhs = 1;
+}
+
+template <class T>
+void addComparison(zelt::ClassBuilder& builder, char const* name, Comparison<T> target) {
+  using Method = zelt::factory::impl::MethodImpl<Comparison<T>>;
+  std::unique_ptr<zelt::factory::ZeltMethod> method(
+      new Method(name, zelt::factory::MethodAttributes(0), "", &invokeComparison<T>, target));
+  method->setSignature(zelt::factory::impl::Invoker::createSignature(
+      "", "logical scalar", ValueClassNames<T>::description, ValueClassNames<T>::description));
+  builder.addMethod(method.release());
+}
+
 }  // namespace
 
 template <class T>
@@ -31,6 +98,12 @@ void ValueWrapper<T>::defineClassMembers(zelt::ClassBuilder& builder) {
       builder.getName(), zelt::factory::MethodAttributes(0), "", &invokeValueConstruct);
   constructor->setSignature(zelt::factory::impl::Invoker::createSignature("", ValueClassNames<T>::description));
   builder.addMethod(constructor.release());
+
+  addValueProperties<T>(builder);
+
+  addComparison<T>(builder, "eq", &T::operator==);
+  addComparison<T>(builder, "ne", &T::operator!=);
+  addComparison<T>(builder, "lt", &T::operator<);
 }
 
 template <class T>

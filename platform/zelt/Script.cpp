@@ -97,7 +97,12 @@ Var structure(std::vector<Field> fields, std::size_t elements) {
   auto array = newArray(qzArray_tag::Kind::Struct);
   for (std::size_t i = 0; i < elements; ++i) {
     array->fields.emplace_back();
-    for (Field const& field : fields) array->fields.back()[field.name] = copyArray(field.value);
+    for (Field const& field : fields) {
+      // A repeated field name keeps the last value; the earlier copy goes.
+      qzArray_tag*& slot = array->fields.back()[field.name];
+      qzDestroyArray(std::exchange(slot, nullptr));
+      slot = copyArray(field.value);
+    }
   }
   return Var(array.release());
 }

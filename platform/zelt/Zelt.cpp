@@ -152,7 +152,8 @@ bool Host::isKindOf(std::string const& className, std::string const& ancestor) {
   std::string current = className;
   for (int depth = 0; depth < 64 && !current.empty(); ++depth) {
     if (current == ancestor) return true;
-    if (COSClass* cls = findClass(current)) {
+    // A class whose package was not yet initialised is looked up as a script would name it.
+    if (COSClass* cls = COSClass::find(internal::makeInterned(current))) {
       current = cls->superclassName();
       continue;
     }

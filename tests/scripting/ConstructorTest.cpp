@@ -151,16 +151,6 @@ TEST(ExtractUuid, ReadsOnlyTheCanonicalTextForm) {
   EXPECT_FALSE(vx::zero::qi::detail::extractUuid(nullptr));
 }
 
-TEST_F(ScriptingTest, PropertiesAndCreateIntoMethodsAreDeclaredButNotYetAvailable) {
-  Var const model = modelObject();
-  Var const object = script::construct("dravik.lang.view.BlockView", {model.get()});
-  EXPECT_EQ(raisedId([&] { script::get(object, "Rect"); }), "zelt/NotAvailable");
-  EXPECT_EQ(raisedId([&] { script::set(object, "Rotation", script::number(1)); }), "zelt/NotAvailable");
-  EXPECT_EQ(raisedId([&] { script::set(object, "PortViews", script::emptyArray()); }), "zelt/ReadOnlyProperty");
-  EXPECT_EQ(raisedId([&] { script::call(object, "createIntoPortViews"); }), "zelt/NotAvailable");
-  EXPECT_EQ(m_model->liveElementCount(), 1u);
-}
-
 TEST_F(ScriptingTest, AConstructorWithoutAUsableModelCreatesNothing) {
   Var const model = modelObject();
   vx::zero::Model const other = vx::zero::Model::create();
