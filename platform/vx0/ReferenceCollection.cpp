@@ -1,14 +1,136 @@
-// The framework's part of element collections: the generic interface's destructor and the UUID
-// filter. (ReferenceCollection is defined as a whole with the element collections, where its
-// virtual table lives.)
+// Element collections as the framework defines them: ReferenceCollection as a whole (its virtual
+// table and type information live here) with its construction and destruction, the forwarding
+// members, the link and unlink steps shared by sequences and sets, and the framework services they
+// call (model check, containment test, proxy resolution); the element base's entry points into
+// collections; the generic interface's destructor and the UUID filter.
 #include "platform/vx0/ReferenceCollection.h"
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "platform/vx0/Hashers.h"
+#include "platform/vx0/Model.h"
 
 namespace vx::zero {
+
+ReferenceCollection::ReferenceCollection(ModelElementImpl* owner, meta::PropertyImpl* property,
+                                         meta::PropertyImpl* opposite)
+    : AbstractOwnedCollection(owner, meta::Property(property)), m_opposite(opposite) {}
+
+ReferenceCollection::~ReferenceCollection() { delete m_genericInterface; }
+
+void ReferenceCollection::setGenericInterface(std::unique_ptr<GenericCollectionInterface> genericInterface) noexcept {
+  delete m_genericInterface;
+  m_genericInterface = genericInterface.release();
+}
+
+void ReferenceCollection::copyContents(AbstractOwnedCollection const& source) {
+  auto const* elements = dynamic_cast<ReferenceCollection const*>(&source);
+  if (elements == nullptr) throw FrameworkError("copyContents: the source is not an element collection");
+  basicCopyValues(*elements);
+}
+
+void ReferenceCollection::genericAdd(ModelElement const& element) {
+  if (m_genericInterface) m_genericInterface->genericAdd(element);
+}
+
+void ReferenceCollection::genericRemove(ModelElement const& element) {
+  if (m_genericInterface) m_genericInterface->genericRemove(element);
+}
+
+std::vector<ModelElement> ReferenceCollection::getAllValuesAndProxies() const { return getAllValues(); }
+
+GenericCollectionInterface* ReferenceCollection::getGenericInterface() const { return m_genericInterface; }
+
+void ReferenceCollection::basicAddWithProxy(ModelElement const& element) { basicAdd(element); }
+
+void ReferenceCollection::linkElement(ModelElementImpl* element) {
+  ModelElementImpl* owner = getOwner();
+  if (owner == nullptr || element == nullptr) return;
+  if (m_opposite != nullptr)
+    owner->_inverseAddThis(element, meta::Property(m_opposite), false);
+  else if (isComposite())
+    owner->_setContainedByThis(element, getCollectionProperty());
+}
+
+void ReferenceCollection::unlinkElement(ModelElementImpl* element) {
+  ModelElementImpl* owner = getOwner();
+  if (owner == nullptr || element == nullptr) return;
+  if (m_opposite != nullptr) {
+    meta::Property const opposite(m_opposite);
+    if (ModelImpl* model = owner->getModelImpl(); model && model->getEventLog().enabled())
+      model->getEventLog().record(ModelEvent::Kind::Unlink, element->getUuid(), -1,
+                                  "inverseRemove:" + opposite->getNameNarrow());
+    ModelElement const held(element);
+    held->inverseRemove(ModelElement(owner), opposite);
+  } else if (isComposite()) {
+    ModelElement const held(element);
+    held->basicSetContainer(nullptr, meta::Property(), ModelElementImpl::NO_INDEX);
+  }
+}
+
+// --- ReferenceCollection: framework services -------------------------------------------------
+
+void ReferenceCollection::checkCompatibleModel(ModelElementImpl* element) const {
+  ModelElementImpl* owner = getOwner();
+  if (owner == nullptr || element == nullptr) return;
+  if (element->getModelImpl() == owner->getModelImpl()) return;
+  std::string what = "cannot reference an element of another model from ";
+  auto const& property = getCollectionProperty();
+  what += property ? "property " + property->getNameNarrow() : std::string("a collection");
+  throw CrossModelReferenceError(what);
+}
+
+void ReferenceCollection::checkContainable(ModelElementImpl* element) const {
+  ModelElementImpl* owner = getOwner();
+  if (owner == nullptr || element == nullptr || !isComposite()) return;
+  ModelElementImpl::checkAlive(owner, "container");
+  ModelElementImpl::checkAlive(element, "child");
+}
+
+bool ReferenceCollection::isComposite() const noexcept {
+  auto const& property = getCollectionProperty();
+  return property && property->isComposite();
+}
+
+ModelElement ReferenceCollection::resolveProxy(ModelElement const& proxy) const {
+  if (!proxy) return {};
+  ModelImpl* model = proxy->getModelImpl();
+  return model ? model->resolveProxy(proxy) : ModelElement();
+}
+
+ModelElement ReferenceCollection::peekResolveProxy(ModelElement const& proxy) const {
+  if (!proxy) return {};
+  ModelImpl* model = proxy->getModelImpl();
+  return model ? model->peekResolveProxy(proxy) : ModelElement();
+}
+
+// --- element-side entry points ----------------------------------------------------------
+
+void ModelElementImpl::_basicAdd(ReferenceCollection* collection, ModelElement const& element) {
+  if (collection) collection->basicAdd(element);
+}
+
+void ModelElementImpl::_basicRemove(ReferenceCollection* collection, ModelElement const& element) {
+  if (collection) collection->basicRemove(element);
+}
+
+void ModelElementImpl::_basicClear(ReferenceCollection* collection) {
+  if (collection) collection->basicClear();
+}
+
+void ModelElementImpl::_basicCopyValues(ReferenceCollection* target, ReferenceCollection const* source) {
+  if (target == nullptr || ModelImpl::copyCollection(target, source)) return;
+  if (source == nullptr)
+    target->basicClear();
+  else
+    target->basicCopyValues(*source);
+}
+
+bool ModelElementImpl::_basicContainsProxyTo(ReferenceCollection* collection, ModelElement const& target) {
+  return collection != nullptr && collection->basicContainsProxyTo(target);
+}
 
 GenericCollectionInterface::~GenericCollectionInterface() = default;
 

@@ -1,9 +1,7 @@
 // Element collections as the framework sees them: the generic collection interfaces, the UUID
 // filter, and ReferenceCollection, the abstract base of every collection of element handles.
-//
-// ReferenceCollection is declared here, where the framework's interfaces are; it is defined as a
-// whole with the element collections (collections/ReferenceCollection.cpp), which hold its
-// virtual table, so that no framework unit refers to it before the library exists.
+// ReferenceCollection and the element base's entry points into it are defined in the framework
+// (ReferenceCollection.cpp), so that the framework links on its own.
 #pragma once
 
 #include <cstdint>
@@ -223,7 +221,7 @@ class ReferenceCollection : public AbstractOwnedCollection, public CollectionSlo
 };
 
 // --- loading of lazy collections (inline: it calls the collection's virtual operations, which
-// live with the element collections) ---------------------------------------------------------
+// the typed element collections define) -----------------------------------------------------
 
 // What the data source hands is checked before anything is loaded: the owner must still be alive
 // (a data source may destroy it), and no element may be of another model or, for a containment,

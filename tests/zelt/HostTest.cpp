@@ -1,11 +1,9 @@
-// The stand-in host itself: interned names, bindings that are new once per live binding, objects
-// kept alive by their arrays and released through their class, queries that answer for
-// ancestors, lazy package and class definition, and zero-filled memory paired with utFree.
+// The stand-in host itself: interned names, lazy package and class definition, and zero-filled
+// memory paired with utFree. (Bindings of elements are tested with the element classes.)
 #include <gtest/gtest.h>
 
 #include <new>
 
-#include "elements/BlockView.h"
 #include "platform/qi/Qi.h"
 #include "platform/zelt/QzError.h"
 #include "platform/zelt/Script.h"
@@ -22,50 +20,6 @@ TEST(Host, InternedNamesAreSharedAndTheEmptyTextIsTheNullName) {
   EXPECT_FALSE(makeInterned("a.b") == makeInterned("a.c"));
   EXPECT_TRUE(makeInterned("").isEmpty());
   EXPECT_EQ(makeInterned("a.b").text(), "a.b");
-}
-
-TEST(Host, ABindingIsNewOncePerLiveBindingAndHoldsOneReference) {
-  vx::zero::qi::registerElementHostClass("test.Base", "");
-  vx::zero::qi::registerElementHostClass("test.Derived", "test.Base");
-  vx::zero::Model const model = vx::zero::Model::create();
-  dravik::lang::view::BlockView const element =
-      dravik::lang::view::BlockView::create(model, boost::uuids::uuid{});
-  vx::zero::ModelElementImpl* impl = element.get();
-  int const count = impl->refCount();
-
-  Var first(vx::zero::qi::bindElement(impl, "test.Derived"));
-  Var second(vx::zero::qi::bindElement(impl, "test.Derived"));
-  EXPECT_EQ(first.object(), second.object());
-  EXPECT_EQ(impl->refCount(), count + 1);
-  EXPECT_TRUE(Bindings::isBound(impl));
-  // The object answers for its class and its ancestors only.
-  EXPECT_EQ(first.query("test.Derived"), impl);
-  EXPECT_EQ(first.query("test.Base"), impl);
-  EXPECT_EQ(first.query("test.Other"), nullptr);
-
-  first = Var();
-  EXPECT_EQ(impl->refCount(), count + 1);  // the second array still holds the object
-  second = Var();
-  EXPECT_EQ(impl->refCount(), count);
-  EXPECT_FALSE(Bindings::isBound(impl));
-  Var again(vx::zero::qi::bindElement(impl, "test.Derived"));
-  EXPECT_EQ(impl->refCount(), count + 1);
-}
-
-TEST(Host, ACollectionBindingHoldsItsOwner) {
-  vx::zero::Model const model = vx::zero::Model::create();
-  dravik::lang::view::BlockView const element =
-      dravik::lang::view::BlockView::create(model, boost::uuids::uuid{});
-  auto const* collection = element->getPortViews();
-  ASSERT_NE(collection, nullptr);
-  int const count = element->refCount();
-  {
-    Var const bound(vx::zero::qi::bindCollection(collection, "vx.zero.Sequence"));
-    EXPECT_EQ(bound.query("vx.zero.Sequence"), collection);
-    EXPECT_EQ(element->refCount(), count + 1);
-  }
-  EXPECT_EQ(element->refCount(), count);
-  EXPECT_EQ(Host::liveObjectCount(), 0u);
 }
 
 // A package whose one class is a value class of ints.
