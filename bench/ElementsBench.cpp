@@ -14,7 +14,7 @@
 #include "bench/AllocationCounter.h"
 #include "bench/PlainModel.h"
 #include "bench/BenchTiming.h"
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 
 namespace {

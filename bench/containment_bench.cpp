@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 
 namespace {

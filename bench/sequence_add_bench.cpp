@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 #include "metamodel/values/ValueBoxing.h"
 

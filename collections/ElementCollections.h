@@ -1,33 +1,11 @@
-// The element collections of the ten element classes: the ordered sequence and the unordered set
-// of each, instantiated once in the library, and the collection factory of each class that the
-// metamodel build registers with the meta registry.
+// The element collections of an element class: the factory that makes the collection of a
+// many-valued property, and the declaration and the one instantiation of the collection templates
+// and of the factory, which each element class states with its own sources.
 #pragma once
 
 #include "collections/ElementSequence.h"
 #include "collections/UnorderedElementSet.h"
-#include "elements/BlockView.h"
-#include "elements/Connectible.h"
-#include "elements/GraphView.h"
-#include "elements/JunctionView.h"
-#include "elements/NetworkView.h"
-#include "elements/PortView.h"
-#include "elements/SegmentEndView.h"
-#include "elements/SegmentView.h"
-#include "elements/Style.h"
-#include "elements/TerminatorView.h"
-
-// X(namespace, handle class, factory name), one row per element class.
-#define DRAVIK_VIEW_ELEMENT_COLLECTIONS(X)                                            \
-  X(dravik::lang::view, BlockView, createBlockViewCollection)                        \
-  X(dravik::lang::view, Connectible, createConnectibleCollection)                    \
-  X(dravik::lang::view, GraphView, createGraphViewCollection)                        \
-  X(dravik::lang::view, JunctionView, createJunctionViewCollection)                  \
-  X(dravik::lang::view, NetworkView, createNetworkViewCollection)                    \
-  X(dravik::lang::view, PortView, createPortViewCollection)                          \
-  X(dravik::lang::view, SegmentEndView, createSegmentEndViewCollection)              \
-  X(dravik::lang::view, SegmentView, createSegmentViewCollection)                    \
-  X(dravik::lang::view, TerminatorView, createTerminatorViewCollection)              \
-  X(dravik::lang::view::style, Style, createStyleCollection)
+#include "metamodel/TypeFactories.h"
 
 namespace vx::zero::collections {
 
@@ -43,18 +21,26 @@ AbstractOwnedCollection* createElementCollection(ModelElement const& owner, meta
 
 }  // namespace vx::zero::collections
 
-// The instances live in the library; the factories are declared in their classes' namespaces.
-#define DRAVIK_VIEW_DECLARE_COLLECTIONS(Namespace, Class, factory)                                           \
-  extern template class vx::zero::TypedReferenceCollection<Namespace::Class, std::vector<Namespace::Class>>; \
-  extern template class vx::zero::ElementSequence<Namespace::Class>;                                        \
-  extern template class vx::zero::TypedReferenceCollection<Namespace::Class,                                \
-                                                           vx::zero::ElementHashSet<Namespace::Class>>;     \
-  extern template class vx::zero::TypedReferenceCollectionWithProxies<Namespace::Class,                     \
-                                                                      vx::zero::ElementHashSet<Namespace::Class>>; \
-  extern template class vx::zero::UnorderedElementSet<Namespace::Class>;                                    \
-  namespace Namespace {                                                                                     \
-  vx::zero::AbstractOwnedCollection* factory(vx::zero::ModelElement const& owner,                           \
-                                             vx::zero::meta::Property const& property);                     \
+// The collection templates of Namespace::Class, each a template class or an extern template class
+// as Keyword is "template" or "extern template".
+#define DRAVIK_VIEW_ELEMENT_COLLECTION_TEMPLATES(Keyword, Namespace, Class)                                   \
+  Keyword class vx::zero::TypedReferenceCollection<Namespace::Class, std::vector<Namespace::Class>>;          \
+  Keyword class vx::zero::ElementSequence<Namespace::Class>;                                                 \
+  Keyword class vx::zero::TypedReferenceCollection<Namespace::Class, vx::zero::ElementHashSet<Namespace::Class>>; \
+  Keyword class vx::zero::TypedReferenceCollectionWithProxies<Namespace::Class,                              \
+                                                               vx::zero::ElementHashSet<Namespace::Class>>;  \
+  Keyword class vx::zero::UnorderedElementSet<Namespace::Class>;
+
+// The instances live in the source of the element class; the factory is declared with the
+// metamodel's type factories.
+#define DRAVIK_VIEW_DECLARE_ELEMENT_COLLECTIONS(Namespace, Class) \
+  DRAVIK_VIEW_ELEMENT_COLLECTION_TEMPLATES(extern template, Namespace, Class)
+
+// In the source of the element class, at namespace scope: the instances and the collection factory.
+#define DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(Namespace, Class, factory)           \
+  DRAVIK_VIEW_ELEMENT_COLLECTION_TEMPLATES(template, Namespace, Class)              \
+  namespace Namespace {                                                             \
+  DRAVIK_VIEW_COLLECTION_FACTORY(factory) {                                         \
+    return vx::zero::collections::createElementCollection<Class>(owner, property);  \
+  }                                                                                 \
   }
-DRAVIK_VIEW_ELEMENT_COLLECTIONS(DRAVIK_VIEW_DECLARE_COLLECTIONS)
-#undef DRAVIK_VIEW_DECLARE_COLLECTIONS

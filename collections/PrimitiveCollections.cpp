@@ -2,6 +2,8 @@
 // error of the sequences.
 #include "collections/PrimitiveCollections.h"
 
+#include "metamodel/TypeFactories.h"
+
 #include <stdexcept>
 #include <string>
 

@@ -1,10 +1,10 @@
 // The element class BlockView: its property table and sparse maps, accessors, element
-// operations, builder, query terms and builder factory.
+// operations, builder, query terms, builder factory and element collections.
 #include "elements/BlockView.h"
 
 #include <type_traits>
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
 
@@ -165,3 +165,4 @@ DRAVIK_VIEW_DEFINE_QUERY_TERMS(BlockView)
 }  // namespace dravik::lang::view
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::BlockView)
+DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(dravik::lang::view, BlockView, createBlockViewCollection)

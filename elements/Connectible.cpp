@@ -1,8 +1,8 @@
 // The abstract element class Connectible: its property table, accessors, element operations,
-// builder part and query terms.
+// builder part, query terms and element collections.
 #include "elements/Connectible.h"
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
 
@@ -48,3 +48,4 @@ DRAVIK_VIEW_DEFINE_QUERY_TERMS(Connectible)
 }  // namespace dravik::lang::view
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::Connectible)
+DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(dravik::lang::view, Connectible, createConnectibleCollection)

@@ -1,8 +1,8 @@
 // The element class GraphView: its property table, accessors, element operations, builder, query
-// terms and builder factory.
+// terms, builder factory and element collections.
 #include "elements/GraphView.h"
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
 
@@ -112,3 +112,4 @@ DRAVIK_VIEW_DEFINE_QUERY_TERMS(GraphView)
 }  // namespace dravik::lang::view
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::GraphView)
+DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(dravik::lang::view, GraphView, createGraphViewCollection)

@@ -1,8 +1,8 @@
 // The element class JunctionView: its property table, accessors, element operations, builder,
-// query terms and builder factory.
+// query terms, builder factory and element collections.
 #include "elements/JunctionView.h"
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
 
@@ -79,3 +79,4 @@ DRAVIK_VIEW_DEFINE_QUERY_TERMS(JunctionView)
 }  // namespace dravik::lang::view
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::JunctionView)
+DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(dravik::lang::view, JunctionView, createJunctionViewCollection)

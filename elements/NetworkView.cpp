@@ -1,8 +1,8 @@
 // The element class NetworkView: its property table, accessors, element operations, builder,
-// query terms and builder factory.
+// query terms, builder factory and element collections.
 #include "elements/NetworkView.h"
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
 
@@ -135,3 +135,4 @@ DRAVIK_VIEW_DEFINE_QUERY_TERMS(NetworkView)
 }  // namespace dravik::lang::view
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::NetworkView)
+DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(dravik::lang::view, NetworkView, createNetworkViewCollection)

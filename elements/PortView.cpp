@@ -1,8 +1,8 @@
 // The element class PortView: its property table, accessors, element operations, builder, query
-// terms and builder factory.
+// terms, builder factory and element collections.
 #include "elements/PortView.h"
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
 
@@ -95,3 +95,4 @@ DRAVIK_VIEW_DEFINE_QUERY_TERMS(PortView)
 }  // namespace dravik::lang::view
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::PortView)
+DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(dravik::lang::view, PortView, createPortViewCollection)

@@ -1,7 +1,8 @@
-// The abstract element class SegmentEndView: everything passes on to Connectible.
+// The abstract element class SegmentEndView: everything passes on to Connectible; its element
+// collections live here.
 #include "elements/SegmentEndView.h"
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
 
@@ -33,3 +34,4 @@ DRAVIK_VIEW_DEFINE_QUERY_TERMS(SegmentEndView)
 }  // namespace dravik::lang::view
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::SegmentEndView)
+DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(dravik::lang::view, SegmentEndView, createSegmentEndViewCollection)

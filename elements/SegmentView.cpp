@@ -1,10 +1,10 @@
 // The element class SegmentView: its property table and waypoint map, accessors, element
-// operations, builder, query terms and builder factory.
+// operations, builder, query terms, builder factory and element collections.
 #include "elements/SegmentView.h"
 
 #include <type_traits>
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
 
@@ -118,3 +118,4 @@ DRAVIK_VIEW_DEFINE_QUERY_TERMS(SegmentView)
 }  // namespace dravik::lang::view
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::SegmentView)
+DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(dravik::lang::view, SegmentView, createSegmentViewCollection)

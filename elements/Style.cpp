@@ -1,8 +1,8 @@
 // The element class style::Style: its property table, accessors, element operations, builder,
-// query terms and builder factory.
+// query terms, builder factory and element collections.
 #include "elements/Style.h"
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 
 namespace dravik::lang::view::style {
 
@@ -83,3 +83,4 @@ DRAVIK_VIEW_DEFINE_QUERY_TERMS(Style)
 }  // namespace dravik::lang::view::style
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::style::Style)
+DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(dravik::lang::view::style, Style, createStyleCollection)

@@ -1,8 +1,8 @@
 // The element class TerminatorView: its property table, accessors, element operations, builder,
-// query terms and builder factory.
+// query terms, builder factory and element collections.
 #include "elements/TerminatorView.h"
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
 
@@ -75,3 +75,4 @@ DRAVIK_VIEW_DEFINE_QUERY_TERMS(TerminatorView)
 }  // namespace dravik::lang::view
 
 DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(dravik::lang::view::TerminatorView)
+DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(dravik::lang::view, TerminatorView, createTerminatorViewCollection)

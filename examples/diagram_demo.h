@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 
 namespace view_demo {

@@ -1,9 +1,6 @@
-// The factories registered per type of the metamodel: one row per class and datatype. This is the
-// one place where the element collections and the element builders are plugged into the build.
+// The factories registered per type of the metamodel, one row per class and datatype, expanded
+// from the table of the factories' declarations.
 #include "metamodel/TypeFactories.h"
-
-#include "collections/ElementCollections.h"
-#include "collections/PrimitiveCollections.h"
 
 #include <stdexcept>
 #include <string>
@@ -18,22 +15,12 @@ struct TypeFactoryRow {
 
 // A null builder factory stands for a type that has no builder: the abstract classes and the
 // datatypes.
-constexpr TypeFactoryRow kTypeFactories[] = {
-    {"dravik.lang.view.BlockView", {&createBlockViewCollection, &createBlockViewBuilder}},
-    {"dravik.lang.view.Connectible", {&createConnectibleCollection, nullptr}},
-    {"dravik.lang.view.GraphView", {&createGraphViewCollection, &createGraphViewBuilder}},
-    {"dravik.lang.view.JunctionView", {&createJunctionViewCollection, &createJunctionViewBuilder}},
-    {"dravik.lang.view.NetworkView", {&createNetworkViewCollection, &createNetworkViewBuilder}},
-    {"dravik.lang.view.PortView", {&createPortViewCollection, &createPortViewBuilder}},
-    {"dravik.lang.view.SegmentEndView", {&createSegmentEndViewCollection, nullptr}},
-    {"dravik.lang.view.SegmentView", {&createSegmentViewCollection, &createSegmentViewBuilder}},
-    {"dravik.lang.view.TerminatorView", {&createTerminatorViewCollection, &createTerminatorViewBuilder}},
-    {"dravik.lang.view.geometry.Point2D", {&createPoint2DCollection, nullptr}},
-    {"dravik.lang.view.geometry.Rect2D", {&createRect2DCollection, nullptr}},
-    {"dravik.lang.view.geometry.Size", {&createSizeCollection, nullptr}},
-    {"dravik.lang.view.style.Color", {&createColorCollection, nullptr}},
-    {"dravik.lang.view.style.Style", {&style::createStyleCollection, &style::createStyleBuilder}},
-};
+#define DRAVIK_VIEW_UNBUILT_ROW(Namespace, qualifiedName, collection) {qualifiedName, {&::Namespace::collection, nullptr}},
+#define DRAVIK_VIEW_BUILT_ROW(Namespace, qualifiedName, collection, builder) \
+  {qualifiedName, {&::Namespace::collection, &::Namespace::builder}},
+constexpr TypeFactoryRow kTypeFactories[] = {DRAVIK_VIEW_TYPE_FACTORIES(DRAVIK_VIEW_BUILT_ROW, DRAVIK_VIEW_UNBUILT_ROW)};
+#undef DRAVIK_VIEW_BUILT_ROW
+#undef DRAVIK_VIEW_UNBUILT_ROW
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 #include <vector>
 #include <boost/uuid/uuid_io.hpp>
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 
 namespace {

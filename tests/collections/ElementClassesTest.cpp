@@ -3,7 +3,7 @@
 // metamodel's superclasses.
 #include <gtest/gtest.h>
 
-#include "collections/ElementCollections.h"
+#include "elements/ElementClasses.h"
 #include "collections/PrimitiveCollections.h"
 #include "metamodel/values/ValueBoxing.h"
 
