@@ -18,7 +18,7 @@
 #include "elements/Style.h"
 #include "metamodel/values/Rect2D.h"
 #include "platform/syntax/syntax.h"
-#include "collections/ElementQueries.h"
+#include "elements/ElementQueries.h"
 #include "platform/vx0/Query.h"
 
 namespace dravik::lang::view {

@@ -11,7 +11,7 @@
 #include "elements/ElementHandle.h"
 #include "elements/ElementOperations.h"
 #include "metamodel/values/Point2D.h"
-#include "collections/ElementQueries.h"
+#include "elements/ElementQueries.h"
 #include "platform/vx0/Query.h"
 
 namespace dravik::lang::view {

@@ -16,7 +16,7 @@
 #include "elements/ElementOperations.h"
 #include "elements/NetworkView.h"
 #include "platform/syntax/syntax.h"
-#include "collections/ElementQueries.h"
+#include "elements/ElementQueries.h"
 #include "platform/vx0/Query.h"
 
 namespace dravik::lang::view {

@@ -10,7 +10,7 @@
 #include "collections/ElementSequence.h"
 #include "elements/SegmentEndView.h"
 #include "elements/SegmentView.h"
-#include "collections/ElementQueries.h"
+#include "elements/ElementQueries.h"
 
 namespace dravik::lang::view {
 

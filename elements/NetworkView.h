@@ -17,7 +17,7 @@
 #include "elements/SegmentEndView.h"
 #include "elements/SegmentView.h"
 #include "platform/syntax/syntax.h"
-#include "collections/ElementQueries.h"
+#include "elements/ElementQueries.h"
 #include "platform/vx0/Query.h"
 
 namespace dravik::lang::view {

@@ -8,7 +8,7 @@
 
 #include "elements/Connectible.h"
 #include "elements/SegmentView.h"
-#include "collections/ElementQueries.h"
+#include "elements/ElementQueries.h"
 #include "platform/syntax/syntax.h"
 
 namespace dravik::lang::view {

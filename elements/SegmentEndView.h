@@ -3,7 +3,7 @@
 // implementation, its builder part, its undo storage and its query terms.
 #pragma once
 
-#include "collections/ElementQueries.h"
+#include "elements/ElementQueries.h"
 #include "elements/Connectible.h"
 
 namespace dravik::lang::view {

@@ -19,7 +19,7 @@
 #include "elements/ElementOperations.h"
 #include "elements/SparseMap.h"
 #include "metamodel/values/Point2D.h"
-#include "collections/ElementQueries.h"
+#include "elements/ElementQueries.h"
 #include "platform/vx0/Query.h"
 
 namespace dravik::lang::view {

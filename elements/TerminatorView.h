@@ -8,7 +8,7 @@
 
 #include "elements/SegmentEndView.h"
 #include "elements/SegmentView.h"
-#include "collections/ElementQueries.h"
+#include "elements/ElementQueries.h"
 
 namespace dravik::lang::view {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "collections/ElementQueries.h"
+#include "elements/ElementQueries.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 
 namespace {
