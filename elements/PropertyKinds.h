@@ -1207,16 +1207,20 @@ vx::zero::Value getOldValue(Storage const& storage, vx::zero::meta::Property con
   return base();
 }
 
-// Clears the bit of each property whose value ended where it began; container links are the
-// framework's to judge.
+// Clears the bit of each property whose value ended where it began, in the order of restoring
+// (values, then single-valued links, then collections); container links are the framework's to
+// judge.
 template <class L, class Storage, class Self>
 void revertUnchanged(Storage& storage, Self const& self) {
-  L::forEach([&](auto p) {
+  auto judge = [&](auto p) {
     if constexpr (requires { decltype(p)::unchanged(storage, self); }) {
       if (storage.isChanged(decltype(p)::index) && decltype(p)::unchanged(storage, self))
         storage.setChanged(decltype(p)::index, false);
     }
-  });
+  };
+  L::template forEachIn<Group::Value>(judge);
+  L::template forEachIn<Group::SingleLink>(judge);
+  L::template forEachIn<Group::Collection>(judge);
 }
 
 // --- builders -------------------------------------------------------------------------------
