@@ -1,5 +1,6 @@
-// The element class descriptions: the member tables, the class definition, the constructors and
-// "StaticMetaClass", instantiated for the ten element classes.
+// The element class descriptions: the member tables (each property row with its getter and
+// setter functions, each containment row with its createInto call), the class definition, the
+// constructors and "StaticMetaClass", instantiated for the ten element classes.
 #include "scripting/ElementWrappers.h"
 
 #include <boost/uuid/nil_generator.hpp>

@@ -107,6 +107,9 @@ void* HostObject::query(InternedName className) const {
 }
 
 qzArray_tag* Host::newObject(InternedName className, HostObject::Holding holding, void* pointer) {
+  // The host knows the class of every object it holds, loading its package on first use, so that
+  // the class releases the object in the end.
+  if (!className.isEmpty()) COSClass::find(className);
   auto array = std::make_unique<qzArray_tag>();
   array->className = className;
   array->objects.reserve(1);

@@ -204,7 +204,9 @@ TEST_F(ScriptingTest, AbstractClassesHaveNoConstructor) {
 }
 
 TEST_F(ScriptingTest, StaticMetaClassBindsTheMetaClassOnce) {
-  for (char const* cls : concreteClasses) {
+  std::vector<char const*> classes(std::begin(concreteClasses), std::end(concreteClasses));
+  classes.insert(classes.end(), {"dravik.lang.view.Connectible", "dravik.lang.view.SegmentEndView"});
+  for (char const* cls : classes) {
     SCOPED_TRACE(cls);
     auto* registry = vx::zero::meta::MetaRegistry::getInstance();
     auto const metaClass = vx::zero::handle_cast<vx::zero::meta::Class>(

@@ -119,6 +119,17 @@ TEST_F(ScriptingTest, EveryCreateIntoMethodCreatesAndPlacesByTheDecisionTable) {
   }
 }
 
+TEST_F(ScriptingTest, TheChildsBindingIsReleasedAlsoWhenItsClassWasNeverLookedUp) {
+  Var const model = modelObject();
+  Var const owner = script::construct("dravik.lang.view.BlockView", {model.get()});
+  auto* block = dynamic_cast<dravik::lang::view::BlockView::Impl*>(elementOf(owner));
+  script::CallResult result = script::call(owner, "createIntoStyle");
+  vx::zero::ModelElement const style(block->getStyle().get());
+  int const count = style->refCount();
+  result = {};
+  EXPECT_EQ(style->refCount(), count - 1);
+}
+
 TEST_F(ScriptingTest, CreateIntoStyleReplacesTheStyleAndNeedsNoOutputSlot) {
   Var const model = modelObject();
   Var const owner = script::construct("dravik.lang.view.BlockView", {model.get()});
