@@ -15,10 +15,12 @@ struct TypeFactoryRow {
 
 // A null builder factory stands for a type that has no builder: the abstract classes and the
 // datatypes.
-#define DRAVIK_VIEW_UNBUILT_ROW(Namespace, qualifiedName, collection) {qualifiedName, {&::Namespace::collection, nullptr}},
+#define DRAVIK_VIEW_UNBUILT_ROW(Namespace, qualifiedName, collection) \
+  {qualifiedName, {&::Namespace::collection, nullptr}},
 #define DRAVIK_VIEW_BUILT_ROW(Namespace, qualifiedName, collection, builder) \
   {qualifiedName, {&::Namespace::collection, &::Namespace::builder}},
-constexpr TypeFactoryRow kTypeFactories[] = {DRAVIK_VIEW_TYPE_FACTORIES(DRAVIK_VIEW_BUILT_ROW, DRAVIK_VIEW_UNBUILT_ROW)};
+constexpr TypeFactoryRow kTypeFactories[] = {
+    DRAVIK_VIEW_TYPE_FACTORIES(DRAVIK_VIEW_BUILT_ROW, DRAVIK_VIEW_UNBUILT_ROW)};
 #undef DRAVIK_VIEW_BUILT_ROW
 #undef DRAVIK_VIEW_UNBUILT_ROW
 

@@ -11,8 +11,9 @@
 #include "platform/vx0/vx0.h"
 
 // The factories' signatures.
-#define DRAVIK_VIEW_COLLECTION_FACTORY(factory) \
-  vx::zero::AbstractOwnedCollection* factory(vx::zero::ModelElement const& owner, vx::zero::meta::Property const& property)
+#define DRAVIK_VIEW_COLLECTION_FACTORY(factory)                                  \
+  vx::zero::AbstractOwnedCollection* factory(vx::zero::ModelElement const& owner, \
+                                             vx::zero::meta::Property const& property)
 #define DRAVIK_VIEW_BUILDER_FACTORY(factory) \
   std::unique_ptr<vx::zero::ModelElement::Builder> factory(vx::zero::Model const& model)
 
