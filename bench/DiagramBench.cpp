@@ -63,8 +63,8 @@ view::GraphView buildDiagram(Model const& model, std::size_t blockViews) {
 
 bool wholeDiagram(view::GraphView const& gv, std::size_t blockViews) {
   return gv && gv->getBlockViews()->size() == blockViews && gv->getNetworkViews()->size() == blockViews / 2 &&
-         (blockViews < 2 || gv->getNetworkViews()->contents().back()->getSegmentViews()->size() ==
-                                std::size_t(kSegmentsPerNetworkView));
+         (blockViews < 2 ||
+          gv->getNetworkViews()->contents().back()->getSegmentViews()->size() == std::size_t(kSegmentsPerNetworkView));
 }
 
 // --- the baseline -----------------------------------------------------------------------------
@@ -141,8 +141,8 @@ void BM_BuildDiagram(benchmark::State& state) {
   });
   bench::Footprint const plainFootprint = bench::footprintPerElement(elements, [count] { return buildPlain(count); });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
-                        timer.bestSecondsPerUnit(count), baseline);
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), timer.bestSecondsPerUnit(count),
+                        baseline);
   bench::reportFootprint(state, library, plainFootprint);
 }
 
@@ -179,8 +179,8 @@ void BM_UndoDiagram(benchmark::State& state) {
   });
   if (!wholePlainDiagram(*plain, count)) state.SkipWithError("the baseline's redo did not bring the diagram back");
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
-                        timer.bestSecondsPerUnit(count), baseline);
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), timer.bestSecondsPerUnit(count),
+                        baseline);
 }
 
 void BM_UndoDiagramBaseline(benchmark::State& state) {
@@ -224,8 +224,8 @@ void BM_DestroyDiagram(benchmark::State& state) {
     benchmark::DoNotOptimize(plain.get());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
-                        timer.bestSecondsPerUnit(count), best / double(count));
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), timer.bestSecondsPerUnit(count),
+                        best / double(count));
 }
 
 void BM_DestroyDiagramBaseline(benchmark::State& state) {

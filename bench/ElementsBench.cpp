@@ -86,7 +86,8 @@ void BM_CreateBlockViews(benchmark::State& state) {
   (void)MetaPackageDravik_lang_view::getInstance();
   RegionTimer timer;
   bench_timing::timeBuilds(
-      state, timer, [] { return Model::create(); }, [count](Model const& model) { return createBlockViews(model, count); },
+      state, timer, [] { return Model::create(); },
+      [count](Model const& model) { return createBlockViews(model, count); },
       [&state](std::vector<view::BlockView> const& views) {
         if (views.back()->getPortViews()->size() != kPortsPerBlockView) state.SkipWithError("port views were lost");
       });
@@ -107,8 +108,8 @@ void BM_CreateBlockViews(benchmark::State& state) {
     return plain;
   });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
-                        timer.bestSecondsPerUnit(count), baseline);
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), timer.bestSecondsPerUnit(count),
+                        baseline);
   bench::reportFootprint(state, library, plainFootprint);
 }
 
@@ -195,11 +196,12 @@ void BM_UndoRedo(benchmark::State& state) {
     benchmark::DoNotOptimize(plain.all<plain::BlockView>().data());
     return plain.all<plain::BlockView>().size();
   });
-  if (plain.all<plain::BlockView>().front()->portViews.size() != kPortsPerBlockView || !plain.all<plain::BlockView>().front()->alive)
+  if (plain.all<plain::BlockView>().front()->portViews.size() != kPortsPerBlockView ||
+      !plain.all<plain::BlockView>().front()->alive)
     state.SkipWithError("the baseline's redo did not bring the block views back");
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state),
-                        timer.bestSecondsPerUnit(count), baseline);
+  reportAgainstBaseline(state, "ns_per_block_view", timer.secondsPerUnit(count, state), timer.bestSecondsPerUnit(count),
+                        baseline);
 }
 
 void BM_UndoRedoBaseline(benchmark::State& state) {

@@ -52,7 +52,8 @@ void BM_PrimitiveSetAdd(benchmark::State& state) {
     PrimitiveSet<Point2D> points(ModelElement::CollectionPrivateTag{}, owner.element.get(), nullptr);
     auto transaction = owner.model->beginTransaction(false);
     for (std::size_t i = 0; i < count; ++i)
-      points.genericAdd(dravik::lang::view::values::makeSingleValue<Point2D>(type, Point2D{static_cast<double>(i), 1.0}));
+      points.genericAdd(
+          dravik::lang::view::values::makeSingleValue<Point2D>(type, Point2D{static_cast<double>(i), 1.0}));
     transaction.commit(boost::none);
     if (points.size() != count) state.SkipWithError("points were lost");
     state.PauseTiming();

@@ -23,12 +23,12 @@ AbstractOwnedCollection* createElementCollection(ModelElement const& owner, meta
 
 // The collection templates of Namespace::Class, each a template class or an extern template class
 // as Keyword is "template" or "extern template".
-#define DRAVIK_VIEW_ELEMENT_COLLECTION_TEMPLATES(Keyword, Namespace, Class)                                   \
-  Keyword class vx::zero::TypedReferenceCollection<Namespace::Class, std::vector<Namespace::Class>>;          \
-  Keyword class vx::zero::ElementSequence<Namespace::Class>;                                                 \
+#define DRAVIK_VIEW_ELEMENT_COLLECTION_TEMPLATES(Keyword, Namespace, Class)                                       \
+  Keyword class vx::zero::TypedReferenceCollection<Namespace::Class, std::vector<Namespace::Class>>;              \
+  Keyword class vx::zero::ElementSequence<Namespace::Class>;                                                      \
   Keyword class vx::zero::TypedReferenceCollection<Namespace::Class, vx::zero::ElementHashSet<Namespace::Class>>; \
-  Keyword class vx::zero::TypedReferenceCollectionWithProxies<Namespace::Class,                              \
-                                                               vx::zero::ElementHashSet<Namespace::Class>>;  \
+  Keyword class vx::zero::TypedReferenceCollectionWithProxies<Namespace::Class,                                   \
+                                                              vx::zero::ElementHashSet<Namespace::Class>>;        \
   Keyword class vx::zero::UnorderedElementSet<Namespace::Class>;
 
 // The instances live in the source of the element class; the factory is declared with the
@@ -37,10 +37,10 @@ AbstractOwnedCollection* createElementCollection(ModelElement const& owner, meta
   DRAVIK_VIEW_ELEMENT_COLLECTION_TEMPLATES(extern template, Namespace, Class)
 
 // In the source of the element class, at namespace scope: the instances and the collection factory.
-#define DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(Namespace, Class, factory)           \
-  DRAVIK_VIEW_ELEMENT_COLLECTION_TEMPLATES(template, Namespace, Class)              \
-  namespace Namespace {                                                             \
-  DRAVIK_VIEW_COLLECTION_FACTORY(factory) {                                         \
-    return vx::zero::collections::createElementCollection<Class>(owner, property);  \
-  }                                                                                 \
+#define DRAVIK_VIEW_DEFINE_ELEMENT_COLLECTIONS(Namespace, Class, factory)          \
+  DRAVIK_VIEW_ELEMENT_COLLECTION_TEMPLATES(template, Namespace, Class)             \
+  namespace Namespace {                                                            \
+  DRAVIK_VIEW_COLLECTION_FACTORY(factory) {                                        \
+    return vx::zero::collections::createElementCollection<Class>(owner, property); \
+  }                                                                                \
   }

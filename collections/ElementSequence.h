@@ -447,7 +447,7 @@ T const& ElementSequence<T>::resolveAtIterator(Position position) const {
 
 template <class T>
 typename ElementSequence<T>::Position ElementSequence<T>::findResolved(Position first, Position last,
-                                                                      T const& element) const {
+                                                                       T const& element) const {
   for (Position i = first; i < std::min(last, this->m_elements.size()); ++i)
     if (resolvedSlot(i).get() == element.get()) return i;
   return last;
@@ -528,7 +528,8 @@ bool ElementSequence<T>::basicContainsProxyTo(ModelElement const& target) {
     if (peeked.get() != target.get()) continue;
     T resolved = collections::typedHandle<T>(peeked);
     if (!resolved.get()) continue;
-    if (i < this->m_elements.size() && this->m_elements[i].get() == proxy.get()) this->m_elements[i] = std::move(resolved);
+    if (i < this->m_elements.size() && this->m_elements[i].get() == proxy.get())
+      this->m_elements[i] = std::move(resolved);
     return true;
   }
   return false;
@@ -575,7 +576,8 @@ void ElementSequence<T>::eraseRange(Position first, Position last) {
   this->m_elements.erase(this->m_elements.begin() + static_cast<std::ptrdiff_t>(first),
                          this->m_elements.begin() + static_cast<std::ptrdiff_t>(last));
   if (journaled && count <= kSlotBySlot) {
-    for (ModelElement& element : leaving) this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Erase, first, std::move(element)));
+    for (ModelElement& element : leaving)
+      this->noteEdit(Base::slotEdit(CollectionEdit::Kind::Erase, first, std::move(element)));
   } else if (journaled) {
     this->noteEdit(std::move(whole));
   }

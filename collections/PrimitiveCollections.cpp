@@ -16,7 +16,7 @@ void raisePositionOutOfRange(char const* operation, unsigned long position, std:
 
 }  // namespace vx::zero::internal
 
-#define DRAVIK_VIEW_PRIMITIVE_TYPE(QualifiedType, Name, RegistryName)                          \
+#define DRAVIK_VIEW_PRIMITIVE_TYPE(QualifiedType, Name, RegistryName)                      \
   template class vx::zero::PrimitiveCollection<QualifiedType, std::vector<QualifiedType>>; \
   template class vx::zero::PrimitiveSequence<QualifiedType>;                               \
   template class vx::zero::PrimitiveCollection<QualifiedType, std::set<QualifiedType>>;    \
@@ -26,10 +26,10 @@ void raisePositionOutOfRange(char const* operation, unsigned long position, std:
 
 namespace dravik::lang::view {
 
-#define DRAVIK_VIEW_PRIMITIVE_TYPE(QualifiedType, Name, RegistryName)                    \
-  vx::zero::AbstractOwnedCollection* create##Name##Collection(vx::zero::ModelElement const& owner, \
+#define DRAVIK_VIEW_PRIMITIVE_TYPE(QualifiedType, Name, RegistryName)                                     \
+  vx::zero::AbstractOwnedCollection* create##Name##Collection(vx::zero::ModelElement const& owner,        \
                                                               vx::zero::meta::Property const& property) { \
-    return vx::zero::createPrimitiveCollection<QualifiedType>(owner, property);               \
+    return vx::zero::createPrimitiveCollection<QualifiedType>(owner, property);                           \
   }
 #include "collections/PrimitiveValueTypes.def"
 

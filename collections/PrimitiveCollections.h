@@ -78,11 +78,7 @@ class SequenceIteratorPrimitive {
   SequenceIteratorPrimitive() noexcept = default;
   SequenceIteratorPrimitive(Sequence* sequence, std::size_t place) noexcept : m_sequence(sequence), m_place(place) {}
   // A place in a sequence that may be changed is also a place to read from.
-  operator SequenceIteratorPrimitive<T, true>() const noexcept
-    requires(!IsConst)
-  {
-    return {m_sequence, m_place};
-  }
+  operator SequenceIteratorPrimitive<T, true>() const noexcept requires(!IsConst) { return {m_sequence, m_place}; }
 
   Sequence* sequence() const noexcept { return m_sequence; }
   std::size_t place() const noexcept { return m_place; }
@@ -91,22 +87,49 @@ class SequenceIteratorPrimitive {
   pointer operator->() const { return &**this; }
   reference operator[](difference_type n) const { return m_sequence->values()[m_place + n]; }
 
-  SequenceIteratorPrimitive& operator++() noexcept { ++m_place; return *this; }
-  SequenceIteratorPrimitive operator++(int) noexcept { SequenceIteratorPrimitive old = *this; ++m_place; return old; }
-  SequenceIteratorPrimitive& operator--() noexcept { --m_place; return *this; }
-  SequenceIteratorPrimitive operator--(int) noexcept { SequenceIteratorPrimitive old = *this; --m_place; return old; }
-  SequenceIteratorPrimitive& operator+=(difference_type n) noexcept { m_place += n; return *this; }
-  SequenceIteratorPrimitive& operator-=(difference_type n) noexcept { m_place -= n; return *this; }
-  friend SequenceIteratorPrimitive operator+(SequenceIteratorPrimitive it, difference_type n) noexcept { return it += n; }
-  friend SequenceIteratorPrimitive operator+(difference_type n, SequenceIteratorPrimitive it) noexcept { return it += n; }
-  friend SequenceIteratorPrimitive operator-(SequenceIteratorPrimitive it, difference_type n) noexcept { return it -= n; }
+  SequenceIteratorPrimitive& operator++() noexcept {
+    ++m_place;
+    return *this;
+  }
+  SequenceIteratorPrimitive operator++(int) noexcept {
+    SequenceIteratorPrimitive old = *this;
+    ++m_place;
+    return old;
+  }
+  SequenceIteratorPrimitive& operator--() noexcept {
+    --m_place;
+    return *this;
+  }
+  SequenceIteratorPrimitive operator--(int) noexcept {
+    SequenceIteratorPrimitive old = *this;
+    --m_place;
+    return old;
+  }
+  SequenceIteratorPrimitive& operator+=(difference_type n) noexcept {
+    m_place += n;
+    return *this;
+  }
+  SequenceIteratorPrimitive& operator-=(difference_type n) noexcept {
+    m_place -= n;
+    return *this;
+  }
+  friend SequenceIteratorPrimitive operator+(SequenceIteratorPrimitive it, difference_type n) noexcept {
+    return it += n;
+  }
+  friend SequenceIteratorPrimitive operator+(difference_type n, SequenceIteratorPrimitive it) noexcept {
+    return it += n;
+  }
+  friend SequenceIteratorPrimitive operator-(SequenceIteratorPrimitive it, difference_type n) noexcept {
+    return it -= n;
+  }
   friend difference_type operator-(SequenceIteratorPrimitive const& a, SequenceIteratorPrimitive const& b) noexcept {
     return static_cast<difference_type>(a.m_place) - static_cast<difference_type>(b.m_place);
   }
   friend bool operator==(SequenceIteratorPrimitive const& a, SequenceIteratorPrimitive const& b) noexcept {
     return a.m_sequence == b.m_sequence && a.m_place == b.m_place;
   }
-  friend std::strong_ordering operator<=>(SequenceIteratorPrimitive const& a, SequenceIteratorPrimitive const& b) noexcept {
+  friend std::strong_ordering operator<=>(SequenceIteratorPrimitive const& a,
+                                          SequenceIteratorPrimitive const& b) noexcept {
     return a.m_place <=> b.m_place;
   }
 
@@ -425,7 +448,8 @@ void PrimitiveSequence<T>::push_back(T const& item) {
 template <class T>
 typename PrimitiveSequence<T>::iterator PrimitiveSequence<T>::erase(iterator const& position) {
   std::size_t const place = position.place();
-  if (position.sequence() != this || place >= this->size()) internal::raisePositionOutOfRange("erase", place, this->size());
+  if (position.sequence() != this || place >= this->size())
+    internal::raisePositionOutOfRange("erase", place, this->size());
   applySplice({place}, [&] { this->m_values.erase(this->m_values.begin() + static_cast<std::ptrdiff_t>(place)); });
   return iterator(this, place);
 }
@@ -470,9 +494,8 @@ void PrimitiveSequence<T>::SequenceInterface::genericInsert(Value const& value, 
   T const item = Base::itemOf(value);
   internal::checkPosition("genericInsert", index, sequence.size(), true);
   if (sequence.m_unique && sequence.holdsEqual(item)) return;
-  sequence.applySplice({index}, [&] {
-    sequence.m_values.insert(sequence.m_values.begin() + static_cast<std::ptrdiff_t>(index), item);
-  });
+  sequence.applySplice(
+      {index}, [&] { sequence.m_values.insert(sequence.m_values.begin() + static_cast<std::ptrdiff_t>(index), item); });
 }
 
 template <class T>
@@ -570,7 +593,7 @@ void PrimitiveSetBase<T, Container>::itemsReplaced() {
 }  // namespace vx::zero
 
 // The instances live in the library.
-#define DRAVIK_VIEW_PRIMITIVE_TYPE(QualifiedType, Name, RegistryName)                                 \
+#define DRAVIK_VIEW_PRIMITIVE_TYPE(QualifiedType, Name, RegistryName)                             \
   extern template class vx::zero::PrimitiveCollection<QualifiedType, std::vector<QualifiedType>>; \
   extern template class vx::zero::PrimitiveSequence<QualifiedType>;                               \
   extern template class vx::zero::PrimitiveCollection<QualifiedType, std::set<QualifiedType>>;    \
@@ -583,7 +606,7 @@ namespace dravik::lang::view {
 // The collection factories of the value types, registered with their datatypes: an ordered
 // property gets a PrimitiveSequence (unique as the property is), any other an empty PrimitiveSet.
 // The caller owns the result.
-#define DRAVIK_VIEW_PRIMITIVE_TYPE(QualifiedType, Name, RegistryName)                    \
+#define DRAVIK_VIEW_PRIMITIVE_TYPE(QualifiedType, Name, RegistryName)                              \
   vx::zero::AbstractOwnedCollection* create##Name##Collection(vx::zero::ModelElement const& owner, \
                                                               vx::zero::meta::Property const& property);
 #include "collections/PrimitiveValueTypes.def"

@@ -67,8 +67,7 @@ class TypedReferenceCollectionWithProxies : public TypedReferenceCollection<T, S
 
   // Moves every local proxy that resolves into the element set (no change, no link).
   void resolveLocal() override {
-    forEachPendingProxy([this](ProxyId const& id, T const&) { return !id.isForeign(); },
-                        [](T const&) { return true; });
+    forEachPendingProxy([this](ProxyId const& id, T const&) { return !id.isForeign(); }, [](T const&) { return true; });
   }
 
   // Moves every proxy that resolves into the element set; with an opposite end, only those whose
@@ -79,7 +78,8 @@ class TypedReferenceCollectionWithProxies : public TypedReferenceCollection<T, S
     meta::PropertyImpl* opposite = this->getOppositeProperty();
     forEachPendingProxy([](ProxyId const&, T const&) { return true; },
                         [owner, opposite](T const& resolved) {
-                          return opposite == nullptr || owner->_inverseContainsThis(resolved.get(), meta::Property(opposite));
+                          return opposite == nullptr ||
+                                 owner->_inverseContainsThis(resolved.get(), meta::Property(opposite));
                         });
   }
 
@@ -96,7 +96,8 @@ class TypedReferenceCollectionWithProxies : public TypedReferenceCollection<T, S
   // source's, or none when the source has none.
   void basicCopyValues(ReferenceCollection const& source) override {
     auto const* same = dynamic_cast<TypedReferenceCollectionWithProxies const*>(&source);
-    if (same == nullptr) throw FrameworkError("basicCopyValues: the source is not an unordered collection of the same class");
+    if (same == nullptr)
+      throw FrameworkError("basicCopyValues: the source is not an unordered collection of the same class");
     std::unique_ptr<ProxyMap> proxies = same->m_proxies ? std::make_unique<ProxyMap>(*same->m_proxies) : nullptr;
     Base::basicCopyValues(source);
     m_proxies = std::move(proxies);

@@ -33,7 +33,9 @@ Connectible ConnectibleImpl::This() const { return Connectible(&elements::writab
 DRAVIK_VIEW_DEFINE_ELEMENT_OPERATIONS(Connectible, ConnectibleImpl)
 DRAVIK_VIEW_DEFINE_BUILDER_CHAIN_MEMBERS(ConnectibleImpl)
 
-geometry::Point2D ConnectibleImpl::BuilderImpl::getLocation() const { return Properties::Location::pendingValue(*this); }
+geometry::Point2D ConnectibleImpl::BuilderImpl::getLocation() const {
+  return Properties::Location::pendingValue(*this);
+}
 
 int ConnectibleImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) {
   return elements::builderSetOrAdd<Properties::List>(*this, property, value);

@@ -44,56 +44,56 @@ std::uint64_t hashHandle(void const* payload) {
 
 }  // namespace dravik::lang::view::elements::boxing
 
-#define DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(H)                                                  \
-  namespace vx::zero {                                                                         \
-  template <>                                                                                  \
-  void Value::genericDeleter<H>(void* payload);                                                \
-  template <>                                                                                  \
-  void* Value::genericCloner<H>(void const* payload);                                          \
-  template <>                                                                                  \
-  bool Value::genericComparator<H>(void const* a, void const* b);                              \
-  template <>                                                                                  \
-  std::uint64_t Value::genericHasher<H>(void const* payload);                                  \
+#define DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(H)                                                    \
+  namespace vx::zero {                                                                           \
+  template <>                                                                                    \
+  void Value::genericDeleter<H>(void* payload);                                                  \
+  template <>                                                                                    \
+  void* Value::genericCloner<H>(void const* payload);                                            \
+  template <>                                                                                    \
+  bool Value::genericComparator<H>(void const* a, void const* b);                                \
+  template <>                                                                                    \
+  std::uint64_t Value::genericHasher<H>(void const* payload);                                    \
   /* Kind empty or single, typed by a metaclass that conforms to H's; else                     \
-     "CannotCastIncompatibleTypes" naming the value's type. */                                 \
-  template <>                                                                                  \
-  void Value::checkCompatible<H>() const;                                                      \
-  /* The check, then a new handle on the payload's element (empty without payload). */         \
-  template <>                                                                                  \
-  H Value::getValue<H>() const;                                                                \
-  /* A single value holding `element` (see elements::makeElementValue). */                     \
-  template <>                                                                                  \
-  Value Value::createElementValue<H>(meta::Property const& property, H const& element);        \
+     "CannotCastIncompatibleTypes" naming the value's type. */ \
+  template <>                                                                                    \
+  void Value::checkCompatible<H>() const;                                                        \
+  /* The check, then a new handle on the payload's element (empty without payload). */           \
+  template <>                                                                                    \
+  H Value::getValue<H>() const;                                                                  \
+  /* A single value holding `element` (see elements::makeElementValue). */                       \
+  template <>                                                                                    \
+  Value Value::createElementValue<H>(meta::Property const& property, H const& element);          \
   }
 
-#define DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(H)                                                   \
-  namespace vx::zero {                                                                         \
-  template <>                                                                                  \
-  void Value::genericDeleter<H>(void* payload) {                                               \
-    ::dravik::lang::view::elements::boxing::deleteHandle<H>(payload);                          \
-  }                                                                                            \
-  template <>                                                                                  \
-  void* Value::genericCloner<H>(void const* payload) {                                         \
-    return ::dravik::lang::view::elements::boxing::cloneHandle<H>(payload);                    \
-  }                                                                                            \
-  template <>                                                                                  \
-  bool Value::genericComparator<H>(void const* a, void const* b) {                             \
-    return ::dravik::lang::view::elements::boxing::compareHandles<H>(a, b);                    \
-  }                                                                                            \
-  template <>                                                                                  \
-  std::uint64_t Value::genericHasher<H>(void const* payload) {                                 \
-    return ::dravik::lang::view::elements::boxing::hashHandle<H>(payload);                     \
-  }                                                                                            \
-  template <>                                                                                  \
-  void Value::checkCompatible<H>() const {                                                     \
-    ::dravik::lang::view::values::checkElementValue(*this, H::metaClass());                    \
-  }                                                                                            \
-  template <>                                                                                  \
-  H Value::getValue<H>() const {                                                               \
-    return ::dravik::lang::view::values::elementFromValue<H>(*this, H::metaClass());           \
-  }                                                                                            \
-  template <>                                                                                  \
-  Value Value::createElementValue<H>(meta::Property const& property, H const& element) {       \
-    return ::dravik::lang::view::elements::makeElementValue(property, element);                \
-  }                                                                                            \
+#define DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(H)                                             \
+  namespace vx::zero {                                                                   \
+  template <>                                                                            \
+  void Value::genericDeleter<H>(void* payload) {                                         \
+    ::dravik::lang::view::elements::boxing::deleteHandle<H>(payload);                    \
+  }                                                                                      \
+  template <>                                                                            \
+  void* Value::genericCloner<H>(void const* payload) {                                   \
+    return ::dravik::lang::view::elements::boxing::cloneHandle<H>(payload);              \
+  }                                                                                      \
+  template <>                                                                            \
+  bool Value::genericComparator<H>(void const* a, void const* b) {                       \
+    return ::dravik::lang::view::elements::boxing::compareHandles<H>(a, b);              \
+  }                                                                                      \
+  template <>                                                                            \
+  std::uint64_t Value::genericHasher<H>(void const* payload) {                           \
+    return ::dravik::lang::view::elements::boxing::hashHandle<H>(payload);               \
+  }                                                                                      \
+  template <>                                                                            \
+  void Value::checkCompatible<H>() const {                                               \
+    ::dravik::lang::view::values::checkElementValue(*this, H::metaClass());              \
+  }                                                                                      \
+  template <>                                                                            \
+  H Value::getValue<H>() const {                                                         \
+    return ::dravik::lang::view::values::elementFromValue<H>(*this, H::metaClass());     \
+  }                                                                                      \
+  template <>                                                                            \
+  Value Value::createElementValue<H>(meta::Property const& property, H const& element) { \
+    return ::dravik::lang::view::elements::makeElementValue(property, element);          \
+  }                                                                                      \
   }

@@ -216,21 +216,21 @@ std::unique_ptr<vx::zero::ModelElement::Builder> makeBuilder(vx::zero::Model con
 // The chain members of a class's implementation that construction from a builder uses, with
 // their definitions: whether any given property goes through a setter, applying those, and
 // creating the children (the superclass's part first, each through the back reference).
-#define DRAVIK_VIEW_BUILDER_CHAIN_MEMBERS                                                            \
-  static bool hasBuilderSetters(BuilderImpl const& part);                                            \
-  void applyBuilderSetters(BuilderImpl const& part);                                                 \
+#define DRAVIK_VIEW_BUILDER_CHAIN_MEMBERS                 \
+  static bool hasBuilderSetters(BuilderImpl const& part); \
+  void applyBuilderSetters(BuilderImpl const& part);      \
   void cascadeCreation(BuilderImpl& part);
 
-#define DRAVIK_VIEW_DEFINE_BUILDER_CHAIN_MEMBERS(Impl)                                               \
-  bool Impl::hasBuilderSetters(BuilderImpl const& part) {                                            \
-    return ::dravik::lang::view::elements::chainBase<Impl>::hasBuilderSetters(part.backPart()) ||    \
-           ::dravik::lang::view::elements::hasPendingSetters<Properties::List>(part);                \
-  }                                                                                                  \
-  void Impl::applyBuilderSetters(BuilderImpl const& part) {                                          \
-    ::dravik::lang::view::elements::chainBase<Impl>::applyBuilderSetters(*this, part.backPart());    \
-    ::dravik::lang::view::elements::applyPendingSetters<Properties::List>(*this, part);              \
-  }                                                                                                  \
-  void Impl::cascadeCreation(BuilderImpl& part) {                                                    \
-    ::dravik::lang::view::elements::chainBase<Impl>::cascadeCreation(*this, part.backPart());        \
-    ::dravik::lang::view::elements::cascadeCreation<Properties::List>(*this, part);                  \
+#define DRAVIK_VIEW_DEFINE_BUILDER_CHAIN_MEMBERS(Impl)                                            \
+  bool Impl::hasBuilderSetters(BuilderImpl const& part) {                                         \
+    return ::dravik::lang::view::elements::chainBase<Impl>::hasBuilderSetters(part.backPart()) || \
+           ::dravik::lang::view::elements::hasPendingSetters<Properties::List>(part);             \
+  }                                                                                               \
+  void Impl::applyBuilderSetters(BuilderImpl const& part) {                                       \
+    ::dravik::lang::view::elements::chainBase<Impl>::applyBuilderSetters(*this, part.backPart()); \
+    ::dravik::lang::view::elements::applyPendingSetters<Properties::List>(*this, part);           \
+  }                                                                                               \
+  void Impl::cascadeCreation(BuilderImpl& part) {                                                 \
+    ::dravik::lang::view::elements::chainBase<Impl>::cascadeCreation(*this, part.backPart());     \
+    ::dravik::lang::view::elements::cascadeCreation<Properties::List>(*this, part);               \
   }

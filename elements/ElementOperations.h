@@ -47,132 +47,131 @@ void const* identityToken() noexcept {
 }  // namespace dravik::lang::view::elements
 
 // Inside the implementation class: the overridden virtual operations of the element base.
-#define DRAVIK_VIEW_ELEMENT_OPERATIONS                                                                      \
-  vx::zero::meta::Class const& getMetaClass() const override;                                               \
-  void invalidate() override;                                                                               \
-  bool hasPropertyValue(vx::zero::meta::Property const& property,                                           \
-                        ::dravik::lang::view::elements::Tag const& tag) const override;                     \
-  vx::zero::Value getPropertyValue(vx::zero::meta::Property const& property,                                \
-                                   ::dravik::lang::view::elements::Tag const& tag) const override;          \
-  void setPropertyValue(vx::zero::meta::Property const& property, vx::zero::Value const& value,             \
-                        ::dravik::lang::view::elements::Tag const& tag) override;                           \
-  void doDestroy(bool disassociate, bool notify) override;                                                  \
-  void inverseAdd(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) override; \
-  void inverseRemove(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property)       \
-      override;                                                                                             \
-  bool inverseContainsProxyTo(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) \
-      const override;                                                                                       \
-  void disassociateIncoming() override;                                                                     \
-  void convertReferencesToProxies(bool persistent, boost::optional<vx::zero::ProxyId>& proxyId) override;   \
-  void basicDisassociateAll() override;                                                                     \
-  vx::zero::ModelElementImpl::Changes* createChanges() const override;                                      \
-  vx::zero::ModelElementImpl::Storage* createStorage() const override;                                      \
-  void copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const override;         \
-  void copyStateFromStorage(vx::zero::ModelElementImpl::Storage& storage) override;                         \
-  vx::zero::meta::Property getPropertyByIndex(std::uint64_t index) const override;                   \
+#define DRAVIK_VIEW_ELEMENT_OPERATIONS                                                                            \
+  vx::zero::meta::Class const& getMetaClass() const override;                                                     \
+  void invalidate() override;                                                                                     \
+  bool hasPropertyValue(vx::zero::meta::Property const& property, ::dravik::lang::view::elements::Tag const& tag) \
+      const override;                                                                                             \
+  vx::zero::Value getPropertyValue(vx::zero::meta::Property const& property,                                      \
+                                   ::dravik::lang::view::elements::Tag const& tag) const override;                \
+  void setPropertyValue(vx::zero::meta::Property const& property, vx::zero::Value const& value,                   \
+                        ::dravik::lang::view::elements::Tag const& tag) override;                                 \
+  void doDestroy(bool disassociate, bool notify) override;                                                        \
+  void inverseAdd(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) override;      \
+  void inverseRemove(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) override;   \
+  bool inverseContainsProxyTo(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property)    \
+      const override;                                                                                             \
+  void disassociateIncoming() override;                                                                           \
+  void convertReferencesToProxies(bool persistent, boost::optional<vx::zero::ProxyId>& proxyId) override;         \
+  void basicDisassociateAll() override;                                                                           \
+  vx::zero::ModelElementImpl::Changes* createChanges() const override;                                            \
+  vx::zero::ModelElementImpl::Storage* createStorage() const override;                                            \
+  void copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const override;               \
+  void copyStateFromStorage(vx::zero::ModelElementImpl::Storage& storage) override;                               \
+  vx::zero::meta::Property getPropertyByIndex(std::uint64_t index) const override;                                \
   void creationTakenBack() noexcept override;
 
 // Inside the storage class: its overridden virtual operations.
-#define DRAVIK_VIEW_STORAGE_OPERATIONS                                                                      \
-  void revertUnchanged(vx::zero::ModelElementImpl* element) override;                                       \
-  vx::zero::Value getOldValue(vx::zero::meta::Property const& property,                                     \
+#define DRAVIK_VIEW_STORAGE_OPERATIONS                                  \
+  void revertUnchanged(vx::zero::ModelElementImpl* element) override;   \
+  vx::zero::Value getOldValue(vx::zero::meta::Property const& property, \
                               ::dravik::lang::view::elements::Tag const& tag) const override;
 
 // In the class's source: the definitions of both, for implementation class Impl whose handle
 // class is Handle (its metaClass() is the class's meta class).
-#define DRAVIK_VIEW_DEFINE_ELEMENT_OPERATIONS(Handle, Impl)                                                 \
-  /* The deleting mark first, then the sparse entries; the members release the rest. */                    \
-  Impl::~Impl() {                                                                                           \
-    markDeleting();                                                                                         \
-    ::dravik::lang::view::elements::forgetSparseValues<Properties::List>(*this);                            \
-  }                                                                                                         \
-  /* A creation taken back for good leaves no sparse entry behind. */                                      \
-  void Impl::creationTakenBack() noexcept {                                                                 \
-    ::dravik::lang::view::elements::forgetSparseValues<Properties::List>(*this);                            \
-    Base::creationTakenBack();                                                                              \
-  }                                                                                                         \
-  vx::zero::meta::Class const& Impl::getMetaClass() const { return Handle::metaClass(); }                   \
-  void Impl::invalidate() {                                                                                 \
-    ::dravik::lang::view::elements::invalidate<Properties::List>(*this);                                    \
-    Base::invalidate();                                                                                     \
-  }                                                                                                         \
-  bool Impl::hasPropertyValue(vx::zero::meta::Property const& property,                                     \
-                              ::dravik::lang::view::elements::Tag const& tag) const {                       \
-    return ::dravik::lang::view::elements::hasPropertyValue<Properties::List>(                              \
-        *this, property, tag, [&] { return Base::hasPropertyValue(property, tag); });                       \
-  }                                                                                                         \
-  vx::zero::Value Impl::getPropertyValue(vx::zero::meta::Property const& property,                          \
-                                         ::dravik::lang::view::elements::Tag const& tag) const {            \
-    return ::dravik::lang::view::elements::getPropertyValue<Properties::List>(                              \
-        *this, property, tag, [&] { return Base::getPropertyValue(property, tag); });                       \
-  }                                                                                                         \
-  void Impl::setPropertyValue(vx::zero::meta::Property const& property, vx::zero::Value const& value,       \
-                              ::dravik::lang::view::elements::Tag const& tag) {                             \
-    ::dravik::lang::view::elements::setPropertyValue<Properties::List>(                                     \
-        *this, property, value, tag, [&] { Base::setPropertyValue(property, value, tag); });                \
-  }                                                                                                         \
-  void Impl::doDestroy(bool disassociate, bool notify) {                                                    \
-    ::dravik::lang::view::elements::destroyContained<Properties::List>(*this, disassociate, notify);        \
-    Base::doDestroy(disassociate, notify);                                                                  \
-  }                                                                                                         \
-  void Impl::inverseAdd(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) {  \
-    ::dravik::lang::view::elements::inverseAdd<Properties::List>(                                           \
-        *this, element, property, [&] { Base::inverseAdd(element, property); });                            \
-  }                                                                                                         \
-  void Impl::inverseRemove(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) { \
-    ::dravik::lang::view::elements::inverseRemove<Properties::List>(                                        \
-        *this, element, property, [&] { Base::inverseRemove(element, property); });                         \
-  }                                                                                                         \
-  bool Impl::inverseContainsProxyTo(vx::zero::ModelElement const& element,                                  \
-                                    vx::zero::meta::Property const& property) const {                       \
-    return ::dravik::lang::view::elements::inverseContainsProxyTo<Properties::List>(                        \
-        *this, element, property, [&] { return Base::inverseContainsProxyTo(element, property); });         \
-  }                                                                                                         \
-  /* A root class does not pass the three disassociations on to the framework's. */                        \
-  void Impl::disassociateIncoming() {                                                                       \
-    ::dravik::lang::view::elements::disassociateIncoming<Properties::List>(*this);                          \
-    if constexpr (!::dravik::lang::view::elements::isRootImpl<Impl>) Base::disassociateIncoming();          \
-  }                                                                                                         \
-  void Impl::convertReferencesToProxies(bool persistent, boost::optional<vx::zero::ProxyId>& proxyId) {     \
-    ::dravik::lang::view::elements::convertReferencesToProxies<Properties::List>(*this);                    \
-    if constexpr (!::dravik::lang::view::elements::isRootImpl<Impl>)                                        \
-      Base::convertReferencesToProxies(persistent, proxyId);                                                \
-    (void)persistent;                                                                                       \
-    (void)proxyId;                                                                                          \
-  }                                                                                                         \
-  void Impl::basicDisassociateAll() {                                                                       \
-    ::dravik::lang::view::elements::basicDisassociateAll<Properties::List>(*this);                          \
-    if constexpr (!::dravik::lang::view::elements::isRootImpl<Impl>) Base::basicDisassociateAll();          \
-  }                                                                                                         \
-  vx::zero::ModelElementImpl::Changes* Impl::createChanges() const {                                        \
-    return new vx::zero::ModelElementImpl::Changes(uuid(), getModel(), getMetaClass(), highestIndex);       \
-  }                                                                                                         \
-  vx::zero::ModelElementImpl::Storage* Impl::createStorage() const {                                        \
-    return new Storage(uuid(), getModel(), getMetaClass(), highestIndex + 1);                               \
-  }                                                                                                         \
-  void Impl::copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const {           \
-    auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage);                                  \
-    if (own == nullptr) return Base::copyValue(storage, index);                                             \
-    ::dravik::lang::view::elements::copyValue<Properties::List>(*this, *own, index,                         \
-                                                                [&] { Base::copyValue(storage, index); }); \
-  }                                                                                                         \
-  void Impl::copyStateFromStorage(vx::zero::ModelElementImpl::Storage& storage) {                           \
-    vx::zero::Model const held = getModel();                                                                \
-    if (auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage))                              \
-      ::dravik::lang::view::elements::copyStateFromStorage<Properties::List>(*this, *own);                  \
-    Base::copyStateFromStorage(storage);                                                                    \
-  }                                                                                                         \
-  vx::zero::meta::Property Impl::getPropertyByIndex(std::uint64_t index) const {                            \
-    return ::dravik::lang::view::elements::getPropertyByIndex<Properties::List>(                            \
-        index, [&] { return Base::getPropertyByIndex(index); });                                            \
-  }                                                                                                         \
-  void Impl::Storage::revertUnchanged(vx::zero::ModelElementImpl* element) {                                \
-    if (auto const* own = vx::zero::downcast<Impl const>(element))                                          \
-      ::dravik::lang::view::elements::revertUnchanged<Properties::List>(*this, *own);                       \
-    Storage::Base::revertUnchanged(element);                                                                \
-  }                                                                                                         \
-  vx::zero::Value Impl::Storage::getOldValue(vx::zero::meta::Property const& property,                      \
-                                             ::dravik::lang::view::elements::Tag const& tag) const {        \
-    return ::dravik::lang::view::elements::getOldValue<Properties::List>(                                   \
-        *this, property, tag, [&] { return Storage::Base::getOldValue(property, tag); });                   \
+#define DRAVIK_VIEW_DEFINE_ELEMENT_OPERATIONS(Handle, Impl)                                                           \
+  /* The deleting mark first, then the sparse entries; the members release the rest. */                               \
+  Impl::~Impl() {                                                                                                     \
+    markDeleting();                                                                                                   \
+    ::dravik::lang::view::elements::forgetSparseValues<Properties::List>(*this);                                      \
+  }                                                                                                                   \
+  /* A creation taken back for good leaves no sparse entry behind. */                                                 \
+  void Impl::creationTakenBack() noexcept {                                                                           \
+    ::dravik::lang::view::elements::forgetSparseValues<Properties::List>(*this);                                      \
+    Base::creationTakenBack();                                                                                        \
+  }                                                                                                                   \
+  vx::zero::meta::Class const& Impl::getMetaClass() const { return Handle::metaClass(); }                             \
+  void Impl::invalidate() {                                                                                           \
+    ::dravik::lang::view::elements::invalidate<Properties::List>(*this);                                              \
+    Base::invalidate();                                                                                               \
+  }                                                                                                                   \
+  bool Impl::hasPropertyValue(vx::zero::meta::Property const& property,                                               \
+                              ::dravik::lang::view::elements::Tag const& tag) const {                                 \
+    return ::dravik::lang::view::elements::hasPropertyValue<Properties::List>(                                        \
+        *this, property, tag, [&] { return Base::hasPropertyValue(property, tag); });                                 \
+  }                                                                                                                   \
+  vx::zero::Value Impl::getPropertyValue(vx::zero::meta::Property const& property,                                    \
+                                         ::dravik::lang::view::elements::Tag const& tag) const {                      \
+    return ::dravik::lang::view::elements::getPropertyValue<Properties::List>(                                        \
+        *this, property, tag, [&] { return Base::getPropertyValue(property, tag); });                                 \
+  }                                                                                                                   \
+  void Impl::setPropertyValue(vx::zero::meta::Property const& property, vx::zero::Value const& value,                 \
+                              ::dravik::lang::view::elements::Tag const& tag) {                                       \
+    ::dravik::lang::view::elements::setPropertyValue<Properties::List>(                                               \
+        *this, property, value, tag, [&] { Base::setPropertyValue(property, value, tag); });                          \
+  }                                                                                                                   \
+  void Impl::doDestroy(bool disassociate, bool notify) {                                                              \
+    ::dravik::lang::view::elements::destroyContained<Properties::List>(*this, disassociate, notify);                  \
+    Base::doDestroy(disassociate, notify);                                                                            \
+  }                                                                                                                   \
+  void Impl::inverseAdd(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) {            \
+    ::dravik::lang::view::elements::inverseAdd<Properties::List>(*this, element, property,                            \
+                                                                 [&] { Base::inverseAdd(element, property); });       \
+  }                                                                                                                   \
+  void Impl::inverseRemove(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) {         \
+    ::dravik::lang::view::elements::inverseRemove<Properties::List>(*this, element, property,                         \
+                                                                    [&] { Base::inverseRemove(element, property); }); \
+  }                                                                                                                   \
+  bool Impl::inverseContainsProxyTo(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property)  \
+      const {                                                                                                         \
+    return ::dravik::lang::view::elements::inverseContainsProxyTo<Properties::List>(                                  \
+        *this, element, property, [&] { return Base::inverseContainsProxyTo(element, property); });                   \
+  }                                                                                                                   \
+  /* A root class does not pass the three disassociations on to the framework's. */                                   \
+  void Impl::disassociateIncoming() {                                                                                 \
+    ::dravik::lang::view::elements::disassociateIncoming<Properties::List>(*this);                                    \
+    if constexpr (!::dravik::lang::view::elements::isRootImpl<Impl>) Base::disassociateIncoming();                    \
+  }                                                                                                                   \
+  void Impl::convertReferencesToProxies(bool persistent, boost::optional<vx::zero::ProxyId>& proxyId) {               \
+    ::dravik::lang::view::elements::convertReferencesToProxies<Properties::List>(*this);                              \
+    if constexpr (!::dravik::lang::view::elements::isRootImpl<Impl>)                                                  \
+      Base::convertReferencesToProxies(persistent, proxyId);                                                          \
+    (void)persistent;                                                                                                 \
+    (void)proxyId;                                                                                                    \
+  }                                                                                                                   \
+  void Impl::basicDisassociateAll() {                                                                                 \
+    ::dravik::lang::view::elements::basicDisassociateAll<Properties::List>(*this);                                    \
+    if constexpr (!::dravik::lang::view::elements::isRootImpl<Impl>) Base::basicDisassociateAll();                    \
+  }                                                                                                                   \
+  vx::zero::ModelElementImpl::Changes* Impl::createChanges() const {                                                  \
+    return new vx::zero::ModelElementImpl::Changes(uuid(), getModel(), getMetaClass(), highestIndex);                 \
+  }                                                                                                                   \
+  vx::zero::ModelElementImpl::Storage* Impl::createStorage() const {                                                  \
+    return new Storage(uuid(), getModel(), getMetaClass(), highestIndex + 1);                                         \
+  }                                                                                                                   \
+  void Impl::copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const {                     \
+    auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage);                                            \
+    if (own == nullptr) return Base::copyValue(storage, index);                                                       \
+    ::dravik::lang::view::elements::copyValue<Properties::List>(*this, *own, index,                                   \
+                                                                [&] { Base::copyValue(storage, index); });            \
+  }                                                                                                                   \
+  void Impl::copyStateFromStorage(vx::zero::ModelElementImpl::Storage& storage) {                                     \
+    vx::zero::Model const held = getModel();                                                                          \
+    if (auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage))                                        \
+      ::dravik::lang::view::elements::copyStateFromStorage<Properties::List>(*this, *own);                            \
+    Base::copyStateFromStorage(storage);                                                                              \
+  }                                                                                                                   \
+  vx::zero::meta::Property Impl::getPropertyByIndex(std::uint64_t index) const {                                      \
+    return ::dravik::lang::view::elements::getPropertyByIndex<Properties::List>(                                      \
+        index, [&] { return Base::getPropertyByIndex(index); });                                                      \
+  }                                                                                                                   \
+  void Impl::Storage::revertUnchanged(vx::zero::ModelElementImpl* element) {                                          \
+    if (auto const* own = vx::zero::downcast<Impl const>(element))                                                    \
+      ::dravik::lang::view::elements::revertUnchanged<Properties::List>(*this, *own);                                 \
+    Storage::Base::revertUnchanged(element);                                                                          \
+  }                                                                                                                   \
+  vx::zero::Value Impl::Storage::getOldValue(vx::zero::meta::Property const& property,                                \
+                                             ::dravik::lang::view::elements::Tag const& tag) const {                  \
+    return ::dravik::lang::view::elements::getOldValue<Properties::List>(                                             \
+        *this, property, tag, [&] { return Storage::Base::getOldValue(property, tag); });                             \
   }

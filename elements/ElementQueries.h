@@ -54,38 +54,38 @@ using ClassTerm = Term<VOrT, vx::zero::query::MetaclassAttachment<Owner>>;
 // --- the terms of each class -----------------------------------------------------------------
 //   TERM(Owner, getter, package member of the property, AttributeTerm or RelationTerm, V or T)
 
-#define DRAVIK_VIEW_BlockView_QUERY_TERMS(TERM, Owner)                   \
-  TERM(Owner, mirror, property_BlockView_Mirror, AttributeTerm, bool)     \
-  TERM(Owner, rotation, property_BlockView_Rotation, AttributeTerm, double) \
-  TERM(Owner, style, property_BlockView_Style, RelationTerm, ::dravik::lang::view::style::Style) \
+#define DRAVIK_VIEW_BlockView_QUERY_TERMS(TERM, Owner)                                                \
+  TERM(Owner, mirror, property_BlockView_Mirror, AttributeTerm, bool)                                 \
+  TERM(Owner, rotation, property_BlockView_Rotation, AttributeTerm, double)                           \
+  TERM(Owner, style, property_BlockView_Style, RelationTerm, ::dravik::lang::view::style::Style)      \
   TERM(Owner, graphView, property_BlockView_GraphView, RelationTerm, ::dravik::lang::view::GraphView) \
-  TERM(Owner, block, property_BlockView_Block, RelationTerm, ::dravik::lang::syntax::Block) \
+  TERM(Owner, block, property_BlockView_Block, RelationTerm, ::dravik::lang::syntax::Block)           \
   TERM(Owner, portViews, property_BlockView_PortViews, RelationTerm, ::dravik::lang::view::PortView)
 
 #define DRAVIK_VIEW_Connectible_QUERY_TERMS(TERM, Owner)
 
-#define DRAVIK_VIEW_GraphView_QUERY_TERMS(TERM, Owner)                                            \
-  TERM(Owner, graph, property_GraphView_Graph, RelationTerm, ::dravik::lang::syntax::Graph)        \
+#define DRAVIK_VIEW_GraphView_QUERY_TERMS(TERM, Owner)                                                  \
+  TERM(Owner, graph, property_GraphView_Graph, RelationTerm, ::dravik::lang::syntax::Graph)             \
   TERM(Owner, blockViews, property_GraphView_BlockViews, RelationTerm, ::dravik::lang::view::BlockView) \
   TERM(Owner, networkViews, property_GraphView_NetworkViews, RelationTerm, ::dravik::lang::view::NetworkView)
 
 #define DRAVIK_VIEW_JunctionView_QUERY_TERMS(TERM, Owner) \
   TERM(Owner, segmentViews, property_JunctionView_SegmentViews, RelationTerm, ::dravik::lang::view::SegmentView)
 
-#define DRAVIK_VIEW_NetworkView_QUERY_TERMS(TERM, Owner)                                             \
-  TERM(Owner, network, property_NetworkView_Network, RelationTerm, ::dravik::lang::syntax::Network)   \
-  TERM(Owner, graphView, property_NetworkView_GraphView, RelationTerm, ::dravik::lang::view::GraphView) \
+#define DRAVIK_VIEW_NetworkView_QUERY_TERMS(TERM, Owner)                                                        \
+  TERM(Owner, network, property_NetworkView_Network, RelationTerm, ::dravik::lang::syntax::Network)             \
+  TERM(Owner, graphView, property_NetworkView_GraphView, RelationTerm, ::dravik::lang::view::GraphView)         \
   TERM(Owner, segmentViews, property_NetworkView_SegmentViews, RelationTerm, ::dravik::lang::view::SegmentView) \
   TERM(Owner, segmentEndViews, property_NetworkView_SegmentEndViews, RelationTerm, ::dravik::lang::view::SegmentEndView)
 
-#define DRAVIK_VIEW_PortView_QUERY_TERMS(TERM, Owner)                                             \
-  TERM(Owner, port, property_PortView_Port, RelationTerm, ::dravik::lang::syntax::Port)            \
+#define DRAVIK_VIEW_PortView_QUERY_TERMS(TERM, Owner)                                                \
+  TERM(Owner, port, property_PortView_Port, RelationTerm, ::dravik::lang::syntax::Port)              \
   TERM(Owner, blockView, property_PortView_BlockView, RelationTerm, ::dravik::lang::view::BlockView) \
   TERM(Owner, segmentView, property_PortView_SegmentView, RelationTerm, ::dravik::lang::view::SegmentView)
 
 #define DRAVIK_VIEW_SegmentEndView_QUERY_TERMS(TERM, Owner)
 
-#define DRAVIK_VIEW_SegmentView_QUERY_TERMS(TERM, Owner)                                               \
+#define DRAVIK_VIEW_SegmentView_QUERY_TERMS(TERM, Owner)                                                      \
   TERM(Owner, networkView, property_SegmentView_NetworkView, RelationTerm, ::dravik::lang::view::NetworkView) \
   TERM(Owner, connectibles, property_SegmentView_Connectibles, RelationTerm, ::dravik::lang::view::Connectible)
 
@@ -121,14 +121,14 @@ using ClassTerm = Term<VOrT, vx::zero::query::MetaclassAttachment<Owner>>;
   class Constrainables;              \
   DRAVIK_VIEW_##X##_QUERY_TERMS(DRAVIK_VIEW_DECLARE_TERM_GETTER, X)
 
-#define DRAVIK_VIEW_DECLARE_INSTANCE_TERM(Owner, getter, member, Term, VOrT)                         \
+#define DRAVIK_VIEW_DECLARE_INSTANCE_TERM(Owner, getter, member, Term, VOrT)                           \
   ::dravik::lang::view::queries::InstanceTerm<::dravik::lang::view::queries::Term, VOrT> const getter{ \
       ::vx::zero::query::InstanceAttachment(*this), ::MetaPackageDravik_lang_view::getInstance()->member};
 
 // After handle class X: its Constrainables, the base first, then one term per property in member
 // order, each attached to the object under construction and holding one reference to its property.
 #define DRAVIK_VIEW_DEFINE_CONSTRAINABLES(X)                                                            \
-  class X::Constrainables : public DRAVIK_VIEW_##X##_CONSTRAINABLES_BASE {                                \
+  class X::Constrainables : public DRAVIK_VIEW_##X##_CONSTRAINABLES_BASE {                              \
    public:                                                                                              \
     Constrainables(::vx::zero::query::AbstractQuery& query, ::vx::zero::meta::Class const& searchClass, \
                    ::vx::zero::query::SearchClassMatchMode mode);                                       \
@@ -137,23 +137,22 @@ using ClassTerm = Term<VOrT, vx::zero::query::MetaclassAttachment<Owner>>;
     DRAVIK_VIEW_##X##_QUERY_TERMS(DRAVIK_VIEW_DECLARE_INSTANCE_TERM, X)                                 \
   };
 
-#define DRAVIK_VIEW_DEFINE_TERM_GETTER(Owner, getter, member, Term, VOrT)                  \
-  DRAVIK_VIEW_CLASS_TERM_TYPE(Owner, Term, VOrT) const& Owner::getter() {                  \
-    static DRAVIK_VIEW_CLASS_TERM_TYPE(Owner, Term, VOrT) const* const term =              \
-        new DRAVIK_VIEW_CLASS_TERM_TYPE(Owner, Term, VOrT){                                \
-            {}, ::MetaPackageDravik_lang_view::getInstance()->member};                     \
-    return *term;                                                                          \
+#define DRAVIK_VIEW_DEFINE_TERM_GETTER(Owner, getter, member, Term, VOrT)                                             \
+  DRAVIK_VIEW_CLASS_TERM_TYPE(Owner, Term, VOrT) const& Owner::getter() {                                             \
+    static DRAVIK_VIEW_CLASS_TERM_TYPE(Owner, Term, VOrT) const* const term =                                         \
+        new DRAVIK_VIEW_CLASS_TERM_TYPE(Owner, Term, VOrT){{}, ::MetaPackageDravik_lang_view::getInstance()->member}; \
+    return *term;                                                                                                     \
   }
 
 // In the source of class X: the constructors of its Constrainables and its static term getters.
 // A getter builds its term on its first call (a concurrent first caller waits; a build left by an
 // exception is tried again on the next call); the term is never destroyed, so that queries can be
 // built from exit handlers and from destructors of statics.
-#define DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)                                                                     \
-  X::Constrainables::Constrainables(::vx::zero::query::AbstractQuery& query,                                  \
-                                    ::vx::zero::meta::Class const& searchClass,                               \
-                                    ::vx::zero::query::SearchClassMatchMode mode)                             \
-      : DRAVIK_VIEW_##X##_CONSTRAINABLES_BASE(query, searchClass, mode) {}                                      \
-  X::Constrainables::Constrainables(::vx::zero::query::QueryAndMode const& queryAndMode)                      \
-      : Constrainables(queryAndMode.first, X::metaClass(), queryAndMode.second) {}                            \
+#define DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)                                                \
+  X::Constrainables::Constrainables(::vx::zero::query::AbstractQuery& query,             \
+                                    ::vx::zero::meta::Class const& searchClass,          \
+                                    ::vx::zero::query::SearchClassMatchMode mode)        \
+      : DRAVIK_VIEW_##X##_CONSTRAINABLES_BASE(query, searchClass, mode) {}               \
+  X::Constrainables::Constrainables(::vx::zero::query::QueryAndMode const& queryAndMode) \
+      : Constrainables(queryAndMode.first, X::metaClass(), queryAndMode.second) {}       \
   DRAVIK_VIEW_##X##_QUERY_TERMS(DRAVIK_VIEW_DEFINE_TERM_GETTER, X)

@@ -79,7 +79,8 @@ NetworkViewImpl::SegmentViewSequence* NetworkViewImpl::getSegmentViewsMutable() 
   return Properties::SegmentViews::get(*this);
 }
 bool NetworkViewImpl::hasSegmentViews() const { return Properties::SegmentViews::has(*this); }
-SegmentView NetworkViewImpl::createIntoSegmentViews(SegmentView::BuilderWrapper wrapper, boost::uuids::uuid const& uuid) {
+SegmentView NetworkViewImpl::createIntoSegmentViews(SegmentView::BuilderWrapper wrapper,
+                                                    boost::uuids::uuid const& uuid) {
   return Properties::SegmentViews::createInto<SegmentView>(*this, wrapper.builder(), uuid);
 }
 
@@ -102,7 +103,9 @@ void NetworkViewImpl::setNetwork(syntax::Network const& network) { Properties::N
 
 GraphView NetworkViewImpl::getGraphView() const { return Properties::GraphView::get(*this); }
 bool NetworkViewImpl::hasGraphView() const { return Properties::GraphView::has(*this); }
-void NetworkViewImpl::basicSetGraphView(GraphView const& graphView) { Properties::GraphView::basicSet(*this, graphView); }
+void NetworkViewImpl::basicSetGraphView(GraphView const& graphView) {
+  Properties::GraphView::basicSet(*this, graphView);
+}
 void NetworkViewImpl::setGraphView(GraphView const& graphView) { Properties::GraphView::set(*this, graphView); }
 
 NetworkView NetworkViewImpl::This() const { return NetworkView(&elements::writable(*this)); }

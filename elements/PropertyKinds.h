@@ -436,8 +436,7 @@ struct PlainReference : ElementField<D> {
     if (element.get() == nullptr) return false;  // an empty field does not hold "no element"
     if (field.get() == element.get()) return true;
     if (!isLive(field) || !field->isProxy()) return false;
-    vx::zero::ModelElement const peeked =
-        vx::zero::ModelImpl::peekResolveProxy(self.getModel(), &self, untyped(field));
+    vx::zero::ModelElement const peeked = vx::zero::ModelImpl::peekResolveProxy(self.getModel(), &self, untyped(field));
     if (peeked.get() == nullptr || peeked.get() != element.get()) return false;
     using H = std::remove_cvref_t<decltype(field)>;
     H typed = typedHandle<H>(peeked);
@@ -827,7 +826,6 @@ struct ManyProperty : PropertyKind<D> {
     bracket.commit();
     return child;
   }
-
 };
 
 // The kinds of many-valued properties of the metamodel.
@@ -981,7 +979,7 @@ struct SparseSequenceProperty : PropertyKind<D> {
   // A sequence on the property, owned by `owner` (null for an undo snapshot).
   static auto makeSequence(vx::zero::ModelElementImpl* owner) {
     return std::make_unique<typename D::Sequence>(vx::zero::ModelElement::CollectionPrivateTag{}, owner,
-                                      PropertyKind<D>::property().get());
+                                                  PropertyKind<D>::property().get());
   }
 };
 

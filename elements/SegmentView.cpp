@@ -78,7 +78,9 @@ bool SegmentViewImpl::hasNetworkView() const { return Properties::NetworkView::h
 void SegmentViewImpl::basicSetNetworkView(NetworkView const& networkView) {
   Properties::NetworkView::basicSet(*this, networkView);
 }
-void SegmentViewImpl::setNetworkView(NetworkView const& networkView) { Properties::NetworkView::set(*this, networkView); }
+void SegmentViewImpl::setNetworkView(NetworkView const& networkView) {
+  Properties::NetworkView::set(*this, networkView);
+}
 
 SegmentViewImpl::ConnectibleSequence* SegmentViewImpl::getConnectibles() const {
   return Properties::Connectibles::get(*this);

@@ -52,7 +52,6 @@ class SparseMap : public SparseEntries<std::unordered_map<Key, V>> {
   using SparseEntries<std::unordered_map<Key, V>>::m_entries;
 
  public:
-
   // The entry of `key`, if there is one.
   std::optional<V> find(Key key) const {
     std::lock_guard lock(m_mutex);
@@ -88,7 +87,6 @@ class SparseOwningMap : public SparseEntries<std::unordered_map<Key, std::unique
   using SparseEntries<std::unordered_map<Key, std::unique_ptr<T>>>::m_entries;
 
  public:
-
   // The collection of `key`, or null when it has none.
   T* peek(Key key) const {
     std::lock_guard lock(m_mutex);

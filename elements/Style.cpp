@@ -56,9 +56,13 @@ DRAVIK_VIEW_DEFINE_BUILDER_CHAIN_MEMBERS(StyleImpl)
 
 // --- builder ---
 
-boost::optional<Color> StyleImpl::BuilderImpl::getForeground() const { return Properties::Foreground::pendingValue(*this); }
+boost::optional<Color> StyleImpl::BuilderImpl::getForeground() const {
+  return Properties::Foreground::pendingValue(*this);
+}
 
-boost::optional<Color> StyleImpl::BuilderImpl::getBackground() const { return Properties::Background::pendingValue(*this); }
+boost::optional<Color> StyleImpl::BuilderImpl::getBackground() const {
+  return Properties::Background::pendingValue(*this);
+}
 
 int StyleImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) {
   return elements::builderSetOrAdd<Properties::List>(*this, property, value);

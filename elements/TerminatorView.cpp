@@ -52,11 +52,13 @@ DRAVIK_VIEW_DEFINE_BUILDER_CHAIN_MEMBERS(TerminatorViewImpl)
 
 // --- builder ---
 
-int TerminatorViewImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& property, vx::zero::Value const& value) {
+int TerminatorViewImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& property,
+                                                vx::zero::Value const& value) {
   return elements::builderSetOrAdd<Properties::List>(*this, property, value);
 }
 
-int TerminatorViewImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& property, elements::ChildBuilder& child) {
+int TerminatorViewImpl::BuilderImpl::doSetOrAdd(vx::zero::meta::Property const& property,
+                                                elements::ChildBuilder& child) {
   return elements::builderSetOrAdd<Properties::List>(*this, property, child);
 }
 

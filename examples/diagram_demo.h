@@ -93,7 +93,8 @@ inline Diagram buildDiagram(Model const& model) {
     view::SegmentView::Builder builder(model);
     for (geometry::Point2D const& p : points)
       builder.setOrAdd(pkg.property_SegmentView_Waypoints, dataValue(pkg.datatype_Point2D, p));
-    for (view::Connectible const& end : ends) builder.setOrAdd(pkg.property_SegmentView_Connectibles, elementValue(end));
+    for (view::Connectible const& end : ends)
+      builder.setOrAdd(pkg.property_SegmentView_Connectibles, elementValue(end));
     view::SegmentView const s = nv->createIntoSegmentViews(builder, {});
     for (view::Connectible const& end : ends)
       if (auto* pv = dynamic_cast<view::PortViewImpl*>(end.get())) pv->setSegmentView(s);
@@ -101,7 +102,8 @@ inline Diagram buildDiagram(Model const& model) {
   };
   view::NetworkView const& wire = diagram.networkViews[0];
   view::JunctionView::Builder junctionBuilder(model);
-  junctionBuilder.setOrAdd(pkg.property_Connectible_Location, dataValue(pkg.datatype_Point2D, geometry::Point2D{160, 110}));
+  junctionBuilder.setOrAdd(pkg.property_Connectible_Location,
+                           dataValue(pkg.datatype_Point2D, geometry::Point2D{160, 110}));
   view::JunctionView const junction(
       dynamic_cast<view::JunctionViewImpl*>(wire->createIntoSegmentEndViews(junctionBuilder, {}).get()));
   view::SegmentView const trunk = segment(wire, {{80, 70}, {80, 110}, {160, 110}}, {ports[1], junction});
@@ -125,7 +127,8 @@ inline Diagram buildDiagram(Model const& model) {
 // "dravik.lang.view.BlockView 1b4e28ba-2fa1-11d2-883f-0016d3cca427".
 inline std::string elementLabel(ModelElement const& element) {
   if (!element) return "-";
-  std::string label = element->getMetaClass()->getQualifiedNameNarrow() + " " + boost::uuids::to_string(element->getUuid());
+  std::string label =
+      element->getMetaClass()->getQualifiedNameNarrow() + " " + boost::uuids::to_string(element->getUuid());
   if (!element->isAlive()) label += " (destroyed)";
   return label;
 }

@@ -165,7 +165,7 @@ inline void printJson(std::vector<MetaRecord> const& records, std::ostream& out)
 
 // Prints rows as left-aligned columns under a title and a header line.
 inline void printTable(std::ostream& out, std::string const& title, std::vector<std::string> const& header,
-                std::vector<std::vector<std::string>> const& rows) {
+                       std::vector<std::vector<std::string>> const& rows) {
   std::vector<std::size_t> widths(header.size());
   for (std::size_t c = 0; c < header.size(); ++c) widths[c] = header[c].size();
   for (auto const& row : rows) {
@@ -215,8 +215,8 @@ inline void printTables(std::vector<MetaRecord> const& records, std::ostream& ou
   printTable(out, "Classes", {"class", "uuid", "abstract", "superclass"}, classes);
   printTable(out, "Datatypes", {"datatype", "uuid"}, datatypes);
   printTable(out, "Properties",
-             {"owner", "property", "type", "flags", "composite", "ordered", "unique", "sparse", "transient",
-              "default", "index", "opposite"},
+             {"owner", "property", "type", "flags", "composite", "ordered", "unique", "sparse", "transient", "default",
+              "index", "opposite"},
              properties);
 }
 

@@ -168,7 +168,8 @@ class TreePrinter {
     if (value.count() == 0) return "-";
     std::string text = "(";
     bool firstField = true;
-    for (auto* property : zelt::COSClass::find(zelt::internal::makeInterned(value.className()))->members().properties()) {
+    for (auto* property :
+         zelt::COSClass::find(zelt::internal::makeInterned(value.className()))->members().properties()) {
       Var const field = script::get(value, property->getName());
       std::string const type = property->getGetter()->getTypeName();
       text += (firstField ? "" : ", ") + std::string(property->getName()) + " " +
@@ -199,7 +200,8 @@ class TreePrinter {
           m_out << indent << "  " << label(itemObject) << "\n";
       }
     } else if (type == "vx.zero.PrimitiveSet") {
-      auto const* collection = static_cast<vx::zero::AbstractPrimitiveCollection const*>(value.query(value.className()));
+      auto const* collection =
+          static_cast<vx::zero::AbstractPrimitiveCollection const*>(value.query(value.className()));
       if (collection == nullptr || collection->size() == 0) return;
       auto* marshaler = vx::zero::qi::TypeMarshalerRegistrar::find(collection->getCollectionType());
       Var const items(marshaler->fromCollection(*collection));

@@ -17,18 +17,18 @@ namespace vx0::messages {
 // The catalog of the framework's messages.
 inline constexpr std::string_view catalog = "vx0:messages";
 
-#define VX0_MESSAGE_0(Name)                                                                        \
-    struct Name : resource_core::BaseMsgID {                                                       \
-        Name();                                                                                    \
-    };
-#define VX0_MESSAGE_1(Name, arg0)                                                                  \
-    struct Name : resource_core::BaseMsgID {                                                       \
-        explicit Name(std::u16string const& arg0);                                                 \
-    };
-#define VX0_MESSAGE_2(Name, arg0, arg1)                                                            \
-    struct Name : resource_core::BaseMsgID {                                                       \
-        Name(std::u16string const& arg0, std::u16string const& arg1);                              \
-    };
+#define VX0_MESSAGE_0(Name)                \
+  struct Name : resource_core::BaseMsgID { \
+    Name();                                \
+  };
+#define VX0_MESSAGE_1(Name, arg0)              \
+  struct Name : resource_core::BaseMsgID {     \
+    explicit Name(std::u16string const& arg0); \
+  };
+#define VX0_MESSAGE_2(Name, arg0, arg1)                           \
+  struct Name : resource_core::BaseMsgID {                        \
+    Name(std::u16string const& arg0, std::u16string const& arg1); \
+  };
 #include "metamodel/Messages.def"
 
 }  // namespace vx0::messages
@@ -37,14 +37,14 @@ namespace component_NAVLET::catalog_class {
 
 // The host's message for an object handle that is no valid host object; raised with qzErrMsgId.
 struct key_InvalidHandle : resource_core::BaseMsgID {
-    key_InvalidHandle();
+  key_InvalidHandle();
 };
 
 }  // namespace component_NAVLET::catalog_class
 
 // The raise functions, instantiated once in the library.
-#define VX0_MESSAGE_0(Name)                                                                        \
-    extern template void vx::zero::reportException<vx0::messages::Name>(vx0::messages::Name const&);
+#define VX0_MESSAGE_0(Name) \
+  extern template void vx::zero::reportException<vx0::messages::Name>(vx0::messages::Name const&);
 #define VX0_MESSAGE_1(Name, arg0) VX0_MESSAGE_0(Name)
 #define VX0_MESSAGE_2(Name, arg0, arg1) VX0_MESSAGE_0(Name)
 #include "metamodel/Messages.def"

@@ -8,9 +8,7 @@
 
 #include "platform/vx0/vx0.h"
 
-namespace dravik::lang::view {
-
-}  // namespace dravik::lang::view
+namespace dravik::lang::view {}  // namespace dravik::lang::view
 
 // The 55 meta-object members, in declaration order: X(handle type, member name).
 // The root package and the packages dravik, lang and view; each class of view followed by its own
@@ -95,8 +93,7 @@ class MetaPackageDravik_lang_view : public vx::zero::meta::AbstractMetaPackage {
 
   // Wire the meta objects of one package (parents, owners, superclasses, types, opposites) and
   // register its types with their names, factories and serializers.
-  void weave_dravik(vx::zero::meta::MetaRegistry* registry,
-                    vx::zero::meta::PropertySerializerRegistry* serializers);
+  void weave_dravik(vx::zero::meta::MetaRegistry* registry, vx::zero::meta::PropertySerializerRegistry* serializers);
   void weave_dravik_lang(vx::zero::meta::MetaRegistry* registry,
                          vx::zero::meta::PropertySerializerRegistry* serializers);
   void weave_dravik_lang_view(vx::zero::meta::MetaRegistry* registry,

@@ -11,7 +11,7 @@
 #include "platform/vx0/vx0.h"
 
 // The factories' signatures.
-#define DRAVIK_VIEW_COLLECTION_FACTORY(factory)                                  \
+#define DRAVIK_VIEW_COLLECTION_FACTORY(factory)                                   \
   vx::zero::AbstractOwnedCollection* factory(vx::zero::ModelElement const& owner, \
                                              vx::zero::meta::Property const& property)
 #define DRAVIK_VIEW_BUILDER_FACTORY(factory) \
@@ -20,26 +20,26 @@
 // One row per type: BUILT(namespace, qualified name, collection factory, builder factory) for a
 // concrete class, UNBUILT(namespace, qualified name, collection factory) for an abstract class or a
 // datatype, which have no builder.
-#define DRAVIK_VIEW_TYPE_FACTORIES(BUILT, UNBUILT)                                                                 \
-  BUILT(dravik::lang::view, "dravik.lang.view.BlockView", createBlockViewCollection, createBlockViewBuilder)        \
-  UNBUILT(dravik::lang::view, "dravik.lang.view.Connectible", createConnectibleCollection)                         \
-  BUILT(dravik::lang::view, "dravik.lang.view.GraphView", createGraphViewCollection, createGraphViewBuilder)        \
+#define DRAVIK_VIEW_TYPE_FACTORIES(BUILT, UNBUILT)                                                                    \
+  BUILT(dravik::lang::view, "dravik.lang.view.BlockView", createBlockViewCollection, createBlockViewBuilder)          \
+  UNBUILT(dravik::lang::view, "dravik.lang.view.Connectible", createConnectibleCollection)                            \
+  BUILT(dravik::lang::view, "dravik.lang.view.GraphView", createGraphViewCollection, createGraphViewBuilder)          \
   BUILT(dravik::lang::view, "dravik.lang.view.JunctionView", createJunctionViewCollection, createJunctionViewBuilder) \
-  BUILT(dravik::lang::view, "dravik.lang.view.NetworkView", createNetworkViewCollection, createNetworkViewBuilder)  \
-  BUILT(dravik::lang::view, "dravik.lang.view.PortView", createPortViewCollection, createPortViewBuilder)           \
-  UNBUILT(dravik::lang::view, "dravik.lang.view.SegmentEndView", createSegmentEndViewCollection)                   \
-  BUILT(dravik::lang::view, "dravik.lang.view.SegmentView", createSegmentViewCollection, createSegmentViewBuilder)  \
-  BUILT(dravik::lang::view, "dravik.lang.view.TerminatorView", createTerminatorViewCollection,                     \
-        createTerminatorViewBuilder)                                                                               \
-  UNBUILT(dravik::lang::view, "dravik.lang.view.geometry.Point2D", createPoint2DCollection)                        \
-  UNBUILT(dravik::lang::view, "dravik.lang.view.geometry.Rect2D", createRect2DCollection)                          \
-  UNBUILT(dravik::lang::view, "dravik.lang.view.geometry.Size", createSizeCollection)                              \
-  UNBUILT(dravik::lang::view, "dravik.lang.view.style.Color", createColorCollection)                               \
+  BUILT(dravik::lang::view, "dravik.lang.view.NetworkView", createNetworkViewCollection, createNetworkViewBuilder)    \
+  BUILT(dravik::lang::view, "dravik.lang.view.PortView", createPortViewCollection, createPortViewBuilder)             \
+  UNBUILT(dravik::lang::view, "dravik.lang.view.SegmentEndView", createSegmentEndViewCollection)                      \
+  BUILT(dravik::lang::view, "dravik.lang.view.SegmentView", createSegmentViewCollection, createSegmentViewBuilder)    \
+  BUILT(dravik::lang::view, "dravik.lang.view.TerminatorView", createTerminatorViewCollection,                        \
+        createTerminatorViewBuilder)                                                                                  \
+  UNBUILT(dravik::lang::view, "dravik.lang.view.geometry.Point2D", createPoint2DCollection)                           \
+  UNBUILT(dravik::lang::view, "dravik.lang.view.geometry.Rect2D", createRect2DCollection)                             \
+  UNBUILT(dravik::lang::view, "dravik.lang.view.geometry.Size", createSizeCollection)                                 \
+  UNBUILT(dravik::lang::view, "dravik.lang.view.style.Color", createColorCollection)                                  \
   BUILT(dravik::lang::view::style, "dravik.lang.view.style.Style", createStyleCollection, createStyleBuilder)
 
 #define DRAVIK_VIEW_DECLARE_UNBUILT(Namespace, qualifiedName, collection) \
-  namespace Namespace {                                                 \
-  DRAVIK_VIEW_COLLECTION_FACTORY(collection);                           \
+  namespace Namespace {                                                   \
+  DRAVIK_VIEW_COLLECTION_FACTORY(collection);                             \
   }
 #define DRAVIK_VIEW_DECLARE_BUILT(Namespace, qualifiedName, collection, builder) \
   DRAVIK_VIEW_DECLARE_UNBUILT(Namespace, qualifiedName, collection)              \

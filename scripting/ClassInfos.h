@@ -101,8 +101,8 @@ class VX0WrapperInfo : public zelt::factory::HandleClassInfo<X, false> {
     X self;
     if (nrhs >= 1 && prhs) {
       zelt::COSInterface* object = omGetArrayElement(prhs[0], 0);
-      void* pointer = object ? object->query(zelt::internal::makeInterned(X::metaClass()->getQualifiedNameNarrow()))
-                             : nullptr;
+      void* pointer =
+          object ? object->query(zelt::internal::makeInterned(X::metaClass()->getQualifiedNameNarrow())) : nullptr;
       if (pointer) self = X(dynamic_cast<typename X::Impl*>(static_cast<ModelElementImpl*>(pointer)));
     }
     zelt::factory::impl::validateSelfPointer(self);

@@ -32,8 +32,8 @@ O ownerFromInputs(int nrhs, qzArray_tag* const* prhs) {
 
 // The builder and UUID the inputs after the owner ask for: (struct, uuid), (struct), (uuid) or
 // nothing; the class's own builder when no structure is given, a fresh UUID when none is.
-inline std::pair<std::unique_ptr<vx::zero::ModelElement::Builder>, boost::optional<boost::uuids::uuid>>
-builderAndUuid(int nrhs, qzArray_tag* const* prhs, vx::zero::Model const& model, vx::zero::meta::Class const& cls) {
+inline std::pair<std::unique_ptr<vx::zero::ModelElement::Builder>, boost::optional<boost::uuids::uuid>> builderAndUuid(
+    int nrhs, qzArray_tag* const* prhs, vx::zero::Model const& model, vx::zero::meta::Class const& cls) {
   namespace detail = vx::zero::qi::detail;
   std::unique_ptr<vx::zero::ModelElement::Builder> builder;
   boost::optional<boost::uuids::uuid> uuid;

@@ -34,20 +34,20 @@ namespace {
 // Each row reads the property through the implementation's getter and writes it through its
 // setter; the setter function is instantiated only for the single-valued kinds.
 PropertyEntry const properties[] = {
-#define DRAVIK_VIEW_WRAPPER_PROPERTY(Class, Name, Kind, TypeName)                                 \
-  adaptors::makeEntry<Class, PropertyKind::Kind>(                                                 \
-      #Name, [] { return std::string(TypeName); },                                                \
-      [](Class::Impl& impl) -> decltype(auto) { return impl.get##Name(); },                      \
+#define DRAVIK_VIEW_WRAPPER_PROPERTY(Class, Name, Kind, TypeName)           \
+  adaptors::makeEntry<Class, PropertyKind::Kind>(                           \
+      #Name, [] { return std::string(TypeName); },                          \
+      [](Class::Impl& impl) -> decltype(auto) { return impl.get##Name(); }, \
       [](auto& impl, auto const& value) { impl.set##Name(value); }),
 #include "scripting/ElementWrappers.def"
 };
 
 // Each row calls the owner's own createInto of the containment.
 CreateIntoEntry const createIntos[] = {
-#define DRAVIK_VIEW_WRAPPER_CREATE_INTO(Class, Property, Child)                                        \
-  adaptors::makeCreateIntoEntry<Class, Child>(                                                         \
+#define DRAVIK_VIEW_WRAPPER_CREATE_INTO(Class, Property, Child)                                          \
+  adaptors::makeCreateIntoEntry<Class, Child>(                                                           \
       #Property, [](Class::Impl& owner, Child::BuilderWrapper builder, boost::uuids::uuid const& uuid) { \
-        return owner.createInto##Property(builder, uuid);                                              \
+        return owner.createInto##Property(builder, uuid);                                                \
       }),
 #include "scripting/ElementWrappers.def"
 };
@@ -82,9 +82,7 @@ bool isCollectionKind(PropertyKind kind) {
   return kind == PropertyKind::Collection || kind == PropertyKind::PrimitiveCollection;
 }
 
-bool isOneElementStructure(qzArray_tag const* array) {
-  return qzIsStruct(array) && qzGetNumberOfElements(array) == 1;
-}
+bool isOneElementStructure(qzArray_tag const* array) { return qzIsStruct(array) && qzGetNumberOfElements(array) == 1; }
 
 [[noreturn]] void raiseInvalidValue() { vx::zero::reportException(vx0::messages::InvalidValue()); }
 [[noreturn]] void raiseNoModel() { vx::zero::reportException(vx0::messages::CannotCreateWithoutModel()); }
@@ -104,9 +102,7 @@ vx::zero::Model modelFromInputs(int nrhs, qzArray_tag* const* prhs) {
 std::span<PropertyEntry const> propertyTable() noexcept { return properties; }
 std::span<CreateIntoEntry const> createIntoTable() noexcept { return createIntos; }
 
-std::unique_ptr<factory::impl::Getter> makeGetter(PropertyEntry const& entry) {
-  return entry.getter(entry.typeName());
-}
+std::unique_ptr<factory::impl::Getter> makeGetter(PropertyEntry const& entry) { return entry.getter(entry.typeName()); }
 
 std::unique_ptr<factory::impl::Setter> makeSetter(PropertyEntry const& entry) {
   if (isCollectionKind(entry.kind) || entry.setter == nullptr) return nullptr;
@@ -158,8 +154,7 @@ void ElementWrapper<X>::defineClassMembers(zelt::ClassBuilder& builder) {
 
   std::unique_ptr<factory::ZeltMethod> staticMetaClass(new factory::impl::MethodImpl<MetaClassTarget>(
       "StaticMetaClass", factory::MethodAttributes(520), "", &invokeStaticMetaClass, &X::metaClass));
-  staticMetaClass->setSignature(
-      Invoker::createSignature("", hostNameOf(vx::zero::meta::Class::metaClass()).c_str()));
+  staticMetaClass->setSignature(Invoker::createSignature("", hostNameOf(vx::zero::meta::Class::metaClass()).c_str()));
   builder.addMethod(staticMetaClass.release());
 }
 
@@ -221,7 +216,7 @@ void ElementWrapper<X>::invokeStaticMetaClass(void*, int& nlhs, qzArray_tag** pl
 template <class X>
 void ElementWrapper<X>::registerWrapperClass(zelt::COSPackage* package) {
   factory::addClassInfo<typename WrapperClass<X>::Wrapper>(package, WrapperClass<X>::name,
-                                                         WrapperClass<X>::description);
+                                                           WrapperClass<X>::description);
 }
 
 #define DRAVIK_VIEW_ELEMENT_WRAPPER(Namespace, Class, Description, Superclass, Abstract) \

@@ -74,8 +74,7 @@ class ElementWrapper : public vx::zero::qi::VX0WrapperInfo<X> {
 
 }  // namespace dravik::lang::view::qi
 
-
-#define DRAVIK_VIEW_ELEMENT_WRAPPER(Namespace, Class, Description, Superclass, Abstract)              \
+#define DRAVIK_VIEW_ELEMENT_WRAPPER(Namespace, Class, Description, Superclass, Abstract)             \
   namespace Namespace {                                                                              \
   class Class;                                                                                       \
   }                                                                                                  \

@@ -13,8 +13,6 @@ zelt::InternedName makeInternedName(std::string const& text) {
   return zelt::internal::makeInterned(text);
 }
 
-std::string hostNameOf(vx::zero::meta::Class const& cls) {
-  return cls ? cls->getQualifiedNameNarrow() : std::string();
-}
+std::string hostNameOf(vx::zero::meta::Class const& cls) { return cls ? cls->getQualifiedNameNarrow() : std::string(); }
 
 }  // namespace qi

@@ -29,10 +29,10 @@ namespace vx::zero::qi {
 template <class T>
 char const* cachedClassName() noexcept;
 
-#define DRAVIK_VIEW_VALUE_WRAPPER(Namespace, Type, Description)       \
-  template <>                                                       \
+#define DRAVIK_VIEW_VALUE_WRAPPER(Namespace, Type, Description)    \
+  template <>                                                      \
   inline char const* cachedClassName<Namespace::Type>() noexcept { \
-    return Description;                                             \
+    return Description;                                            \
   }
 #include "scripting/ValueWrappers.def"
 

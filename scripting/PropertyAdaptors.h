@@ -52,8 +52,8 @@ template <class T>
 struct ValueSelf {
   using Target = T;
   static T* take(zelt::COSInterface* self) {
-    T* value = self ? static_cast<T*>(self->query(::qi::makeInternedName(vx::zero::qi::cachedClassName<T>())))
-                    : nullptr;
+    T* value =
+        self ? static_cast<T*>(self->query(::qi::makeInternedName(vx::zero::qi::cachedClassName<T>()))) : nullptr;
     factory::impl::validateSelfPointer(value);
     return value;
   }

@@ -41,10 +41,10 @@ void addValueProperty(zelt::ClassBuilder& builder, char const* name, std::string
 
 template <class T>
 void addValueProperties(zelt::ClassBuilder& builder) {
-#define DRAVIK_VIEW_VALUE_PROPERTY(Namespace, Type, Name, Kind, TypeName)                              \
-  if constexpr (std::is_same_v<T, Namespace::Type>)                                                    \
-    addValueProperty<T, PropertyKind::Kind>(                                                           \
-        builder, #Name, TypeName, [](T& value) { return value.Name; },                                 \
+#define DRAVIK_VIEW_VALUE_PROPERTY(Namespace, Type, Name, Kind, TypeName) \
+  if constexpr (std::is_same_v<T, Namespace::Type>)                       \
+    addValueProperty<T, PropertyKind::Kind>(                              \
+        builder, #Name, TypeName, [](T& value) { return value.Name; },    \
         [](T& value, auto const& field) { value.set##Name(field); });
 #include "scripting/ValueWrappers.def"
 }
@@ -62,8 +62,7 @@ using Comparison = bool (T::*)(T const&) const noexcept;
 // "eq", "ne" and "lt": self and other from the two inputs, the answer as a logical scalar. A
 // missing or foreign second operand is refused rather than compared.
 template <class T>
-void invokeComparison(void*, int& nlhs, qzArray_tag** plhs, int nrhs, qzArray_tag* const* prhs,
-                      Comparison<T> target) {
+void invokeComparison(void*, int& nlhs, qzArray_tag** plhs, int nrhs, qzArray_tag* const* prhs, Comparison<T> target) {
   T const* self = nrhs >= 1 && prhs ? operand<T>(prhs[0]) : nullptr;
   zelt::factory::impl::validateSelfPointer(self);
   T const* other = nrhs >= 2 ? operand<T>(prhs[1]) : nullptr;
@@ -127,7 +126,7 @@ void ValueWrapper<T>::invokeValueConstruct(void*, int& nlhs, qzArray_tag** plhs,
 template <class T>
 void ValueWrapper<T>::registerWrapperClass(zelt::COSPackage* package) {
   zelt::factory::addClassInfo<typename ValueClassNames<T>::Wrapper>(package, ValueClassNames<T>::name,
-                                                                  ValueClassNames<T>::description);
+                                                                    ValueClassNames<T>::description);
 }
 
 #define DRAVIK_VIEW_VALUE_WRAPPER(Namespace, Type, Description) template class ValueWrapper<Namespace::Type>;

@@ -26,8 +26,8 @@ class ValueWrapper : public zelt::factory::NonHandleClassInfo<T, T> {
 }  // namespace vx::zero::qi
 
 // The wrapper classes by their own names.
-#define DRAVIK_VIEW_VALUE_WRAPPER(Namespace, Type, Description) \
-  namespace Namespace::qi {                                     \
+#define DRAVIK_VIEW_VALUE_WRAPPER(Namespace, Type, Description)                        \
+  namespace Namespace::qi {                                                            \
   class Type##Wrapper final : public ::vx::zero::qi::ValueWrapper<Namespace::Type> {}; \
   }
 #include "scripting/ValueWrappers.def"

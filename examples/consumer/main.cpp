@@ -34,8 +34,8 @@ int main() {
   view::PortView const port = first->getPortViews()->contents()[1];
   std::cout << "block views: " << graph->getBlockViews()->size() << "\n"
             << "port views of the first: " << first->getPortViews()->size() << "\n"
-            << "second port at x: " << port->getLocation().X << ", held by the first: "
-            << (port->getBlockView() == first ? "yes" : "no") << "\n"
+            << "second port at x: " << port->getLocation().X
+            << ", held by the first: " << (port->getBlockView() == first ? "yes" : "no") << "\n"
             << "second block at x: " << second->getRect().Location.X << "\n";
 
   second->setRotation(90);

@@ -21,15 +21,14 @@ using Package = MetaPackageDravik_lang_view;
 // it and the setter that stores it.
 template <class T, class F, class Setter>
 struct Field {
-    Property Package::*property;
-    F T::*member;
-    Setter setter;
+  Property Package::*property;
+  F T::*member;
+  Setter setter;
 };
 
 template <class T, class F, class Setter>
-constexpr Field<T, F, Setter> field(Property Package::*property, F T::*member, Setter setter)
-{
-    return {property, member, setter};
+constexpr Field<T, F, Setter> field(Property Package::*property, F T::*member, Setter setter) {
+  return {property, member, setter};
 }
 
 // Per value type: its datatype member and its fields in the order they are tested.
@@ -38,79 +37,74 @@ struct FieldTable;
 
 template <>
 struct FieldTable<geometry::Point2D> {
-    using T = geometry::Point2D;
-    static constexpr auto dataType = &Package::datatype_Point2D;
-    static constexpr auto fields = std::tuple{
-        field(&Package::property_Point2D_X, &T::X, &T::setX),
-        field(&Package::property_Point2D_Y, &T::Y, &T::setY),
-    };
+  using T = geometry::Point2D;
+  static constexpr auto dataType = &Package::datatype_Point2D;
+  static constexpr auto fields = std::tuple{
+      field(&Package::property_Point2D_X, &T::X, &T::setX),
+      field(&Package::property_Point2D_Y, &T::Y, &T::setY),
+  };
 };
 
 template <>
 struct FieldTable<geometry::Size> {
-    using T = geometry::Size;
-    static constexpr auto dataType = &Package::datatype_Size;
-    static constexpr auto fields = std::tuple{
-        field(&Package::property_Size_Width, &T::Width, &T::setWidth),
-        field(&Package::property_Size_Height, &T::Height, &T::setHeight),
-    };
+  using T = geometry::Size;
+  static constexpr auto dataType = &Package::datatype_Size;
+  static constexpr auto fields = std::tuple{
+      field(&Package::property_Size_Width, &T::Width, &T::setWidth),
+      field(&Package::property_Size_Height, &T::Height, &T::setHeight),
+  };
 };
 
 template <>
 struct FieldTable<geometry::Rect2D> {
-    using T = geometry::Rect2D;
-    static constexpr auto dataType = &Package::datatype_Rect2D;
-    static constexpr auto fields = std::tuple{
-        field(&Package::property_Rect2D_Location, &T::Location, &T::setLocation),
-        field(&Package::property_Rect2D_Size, &T::Size, &T::setSize),
-    };
+  using T = geometry::Rect2D;
+  static constexpr auto dataType = &Package::datatype_Rect2D;
+  static constexpr auto fields = std::tuple{
+      field(&Package::property_Rect2D_Location, &T::Location, &T::setLocation),
+      field(&Package::property_Rect2D_Size, &T::Size, &T::setSize),
+  };
 };
 
 template <>
 struct FieldTable<style::Color> {
-    using T = style::Color;
-    static constexpr auto dataType = &Package::datatype_Color;
-    static constexpr auto fields = std::tuple{
-        field(&Package::property_Color_Red, &T::Red, &T::setRed),
-        field(&Package::property_Color_Green, &T::Green, &T::setGreen),
-        field(&Package::property_Color_Blue, &T::Blue, &T::setBlue),
-        field(&Package::property_Color_Alpha, &T::Alpha, &T::setAlpha),
-    };
+  using T = style::Color;
+  static constexpr auto dataType = &Package::datatype_Color;
+  static constexpr auto fields = std::tuple{
+      field(&Package::property_Color_Red, &T::Red, &T::setRed),
+      field(&Package::property_Color_Green, &T::Green, &T::setGreen),
+      field(&Package::property_Color_Blue, &T::Blue, &T::setBlue),
+      field(&Package::property_Color_Alpha, &T::Alpha, &T::setAlpha),
+  };
 };
 
 // The datatype of T, as the package singleton holds it.
 template <class T>
-vx::zero::meta::Type dataTypeOf(Package const& package)
-{
-    return package.*FieldTable<T>::dataType;
+vx::zero::meta::Type dataTypeOf(Package const& package) {
+  return package.*FieldTable<T>::dataType;
 }
 
 // Identity of a property with a package member; a null handle never matches.
-bool isSameProperty(Property const& property, Property const& member)
-{
-    return property.get() != nullptr && property.get() == member.get();
+bool isSameProperty(Property const& property, Property const& member) {
+  return property.get() != nullptr && property.get() == member.get();
 }
 
 // Calls `onField(field)` on the first field whose property is `property`; false when none is.
 template <class T, class OnField>
-bool forMatchingField(Package const& package, Property const& property, OnField&& onField)
-{
-    return std::apply(
-        [&](auto const&... fields) {
-            return ((isSameProperty(property, package.*(fields.property)) && (onField(fields), true)) || ...);
-        },
-        FieldTable<T>::fields);
+bool forMatchingField(Package const& package, Property const& property, OnField&& onField) {
+  return std::apply(
+      [&](auto const&... fields) {
+        return ((isSameProperty(property, package.*(fields.property)) && (onField(fields), true)) || ...);
+      },
+      FieldTable<T>::fields);
 }
 
 // "NoSuchProperty": {0} the property's name ("" for a null handle), {1} the datatype's qualified
 // name.
 template <class T>
-[[noreturn]] void raiseNoSuchProperty(Package const& package, Property const& property)
-{
-    auto const& dataType = package.*FieldTable<T>::dataType;
-    vx::zero::reportException(vx0::messages::NoSuchProperty(
-        property ? property->getName() : std::u16string(),
-        dataType ? dataType->getQualifiedName() : std::u16string()));
+[[noreturn]] void raiseNoSuchProperty(Package const& package, Property const& property) {
+  auto const& dataType = package.*FieldTable<T>::dataType;
+  vx::zero::reportException(vx0::messages::NoSuchProperty(property ? property->getName() : std::u16string(),
+                                                          dataType ? dataType->getQualifiedName() : std::u16string()));
 }
 
 }  // namespace
@@ -119,84 +113,72 @@ template <class T>
 ValueTypeSerializer<T>::~ValueTypeSerializer() = default;
 
 template <class T>
-Value ValueTypeSerializer<T>::getPropertyValue(Value const& dataTypeValue, Property const& property)
-{
-    T const value = dataTypeValue.getValue<T>();
-    return doGetPropertyValue(value, property);
+Value ValueTypeSerializer<T>::getPropertyValue(Value const& dataTypeValue, Property const& property) {
+  T const value = dataTypeValue.getValue<T>();
+  return doGetPropertyValue(value, property);
 }
 
 template <class T>
 Value ValueTypeSerializer<T>::setPropertyValue(Value const& dataTypeValue, Property const& property,
-                                               Value const& fieldValue)
-{
-    T value = dataTypeValue.getValue<T>();
-    doSetPropertyValue(value, property, fieldValue);
-    return makeSingleValue<T>(dataTypeOf<T>(*Package::getInstance()), value);
+                                               Value const& fieldValue) {
+  T value = dataTypeValue.getValue<T>();
+  doSetPropertyValue(value, property, fieldValue);
+  return makeSingleValue<T>(dataTypeOf<T>(*Package::getInstance()), value);
 }
 
 template <class T>
-Value ValueTypeSerializer<T>::createEmptyOptionalValue()
-{
-    return makeEmptyValue(dataTypeOf<T>(*Package::getInstance()));
+Value ValueTypeSerializer<T>::createEmptyOptionalValue() {
+  return makeEmptyValue(dataTypeOf<T>(*Package::getInstance()));
 }
 
 template <class T>
-Value ValueTypeSerializer<T>::createDefaultValue()
-{
-    return makeSingleValue<T>(dataTypeOf<T>(*Package::getInstance()), T{});
+Value ValueTypeSerializer<T>::createDefaultValue() {
+  return makeSingleValue<T>(dataTypeOf<T>(*Package::getInstance()), T{});
 }
 
 template <class T>
 Value ValueTypeSerializer<T>::combineAsUnmanagedSequenceValue(vx::zero::meta::Type const& type,
-                                                              std::vector<Value> const& values)
-{
-    std::vector<T> items;
-    items.reserve(values.size());
-    for (Value const& value : values)
-        items.push_back(value.getValue<T>());
-    return makeSequenceValue<T>(type, std::move(items));
+                                                              std::vector<Value> const& values) {
+  std::vector<T> items;
+  items.reserve(values.size());
+  for (Value const& value : values) items.push_back(value.getValue<T>());
+  return makeSequenceValue<T>(type, std::move(items));
 }
 
 template <class T>
 Value ValueTypeSerializer<T>::combineAsUnmanagedSetValue(vx::zero::meta::Type const& type,
-                                                         std::vector<Value> const& values)
-{
-    std::set<T> items;
-    for (Value const& value : values)
-        items.insert(value.getValue<T>());
-    return makeSetValue<T>(type, std::move(items));
+                                                         std::vector<Value> const& values) {
+  std::set<T> items;
+  for (Value const& value : values) items.insert(value.getValue<T>());
+  return makeSetValue<T>(type, std::move(items));
 }
 
 template <class T>
-Value ValueTypeSerializer<T>::doGetPropertyValue(T const& value, Property const& property)
-{
-    Package const& package = *Package::getInstance();
-    Value result;
-    bool const matched = forMatchingField<T>(package, property, [&](auto const& field) {
-        using F = std::remove_cvref_t<decltype(value.*(field.member))>;
-        result = makeSingleValue<F>(property->getType(), value.*(field.member));
-    });
-    if (!matched)
-        raiseNoSuchProperty<T>(package, property);
-    return result;
+Value ValueTypeSerializer<T>::doGetPropertyValue(T const& value, Property const& property) {
+  Package const& package = *Package::getInstance();
+  Value result;
+  bool const matched = forMatchingField<T>(package, property, [&](auto const& field) {
+    using F = std::remove_cvref_t<decltype(value.*(field.member))>;
+    result = makeSingleValue<F>(property->getType(), value.*(field.member));
+  });
+  if (!matched) raiseNoSuchProperty<T>(package, property);
+  return result;
 }
 
 template <class T>
-void ValueTypeSerializer<T>::doSetPropertyValue(T& value, Property const& property, Value const& fieldValue)
-{
-    Package const& package = *Package::getInstance();
-    bool const matched = forMatchingField<T>(package, property, [&](auto const& field) {
-        using F = std::remove_cvref_t<decltype(value.*(field.member))>;
-        (value.*(field.setter))(fieldValue.getValue<F>());
-    });
-    if (!matched)
-        raiseNoSuchProperty<T>(package, property);
+void ValueTypeSerializer<T>::doSetPropertyValue(T& value, Property const& property, Value const& fieldValue) {
+  Package const& package = *Package::getInstance();
+  bool const matched = forMatchingField<T>(package, property, [&](auto const& field) {
+    using F = std::remove_cvref_t<decltype(value.*(field.member))>;
+    (value.*(field.setter))(fieldValue.getValue<F>());
+  });
+  if (!matched) raiseNoSuchProperty<T>(package, property);
 }
 
 }  // namespace dravik::lang::view::values
 
-#define DRAVIK_VIEW_DEFINE_SERIALIZER(ns, T)                                                       \
-    template class dravik::lang::view::values::ValueTypeSerializer<dravik::lang::view::ns::T>;    \
-    dravik::lang::view::ns::T##DatatypeSerializer::~T##DatatypeSerializer() = default;
+#define DRAVIK_VIEW_DEFINE_SERIALIZER(ns, T)                                                 \
+  template class dravik::lang::view::values::ValueTypeSerializer<dravik::lang::view::ns::T>; \
+  dravik::lang::view::ns::T##DatatypeSerializer::~T##DatatypeSerializer() = default;
 DRAVIK_VIEW_DATATYPE_SERIALIZERS(DRAVIK_VIEW_DEFINE_SERIALIZER)
 #undef DRAVIK_VIEW_DEFINE_SERIALIZER

@@ -10,16 +10,22 @@
 namespace dravik::lang::view::geometry {
 
 struct Point2D {
-    double X = 0.0;
-    double Y = 0.0;
+  double X = 0.0;
+  double Y = 0.0;
 
-    // The fields in declaration order: the order of equality, comparison and hashing.
-    static constexpr auto fields = std::tuple{&Point2D::X, &Point2D::Y};
+  // The fields in declaration order: the order of equality, comparison and hashing.
+  static constexpr auto fields = std::tuple{&Point2D::X, &Point2D::Y};
 
-    Point2D& setX(double value) noexcept { X = value; return *this; }
-    Point2D& setY(double value) noexcept { Y = value; return *this; }
+  Point2D& setX(double value) noexcept {
+    X = value;
+    return *this;
+  }
+  Point2D& setY(double value) noexcept {
+    Y = value;
+    return *this;
+  }
 
-    DRAVIK_VIEW_VALUE_COMPARISONS(Point2D)
+  DRAVIK_VIEW_VALUE_COMPARISONS(Point2D)
 };
 
 static_assert(std::is_trivially_copyable_v<Point2D> && std::is_aggregate_v<Point2D>);

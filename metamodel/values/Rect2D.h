@@ -12,18 +12,24 @@
 namespace dravik::lang::view::geometry {
 
 struct Rect2D {
-    Point2D Location;
-    // The member is named after its type; once it is declared, the type is spelled
-    // geometry::Size inside this class.
-    geometry::Size Size;
+  Point2D Location;
+  // The member is named after its type; once it is declared, the type is spelled
+  // geometry::Size inside this class.
+  geometry::Size Size;
 
-    // The fields in declaration order: the order of equality, comparison and hashing.
-    static constexpr auto fields = std::tuple{&Rect2D::Location, &Rect2D::Size};
+  // The fields in declaration order: the order of equality, comparison and hashing.
+  static constexpr auto fields = std::tuple{&Rect2D::Location, &Rect2D::Size};
 
-    Rect2D& setLocation(Point2D const& value) noexcept { Location = value; return *this; }
-    Rect2D& setSize(geometry::Size const& value) noexcept { Size = value; return *this; }
+  Rect2D& setLocation(Point2D const& value) noexcept {
+    Location = value;
+    return *this;
+  }
+  Rect2D& setSize(geometry::Size const& value) noexcept {
+    Size = value;
+    return *this;
+  }
 
-    DRAVIK_VIEW_VALUE_COMPARISONS(Rect2D)
+  DRAVIK_VIEW_VALUE_COMPARISONS(Rect2D)
 };
 
 static_assert(std::is_trivially_copyable_v<Rect2D> && std::is_aggregate_v<Rect2D>);

@@ -10,16 +10,22 @@
 namespace dravik::lang::view::geometry {
 
 struct Size {
-    double Width = 0.0;
-    double Height = 0.0;
+  double Width = 0.0;
+  double Height = 0.0;
 
-    // The fields in declaration order: the order of equality, comparison and hashing.
-    static constexpr auto fields = std::tuple{&Size::Width, &Size::Height};
+  // The fields in declaration order: the order of equality, comparison and hashing.
+  static constexpr auto fields = std::tuple{&Size::Width, &Size::Height};
 
-    Size& setWidth(double value) noexcept { Width = value; return *this; }
-    Size& setHeight(double value) noexcept { Height = value; return *this; }
+  Size& setWidth(double value) noexcept {
+    Width = value;
+    return *this;
+  }
+  Size& setHeight(double value) noexcept {
+    Height = value;
+    return *this;
+  }
 
-    DRAVIK_VIEW_VALUE_COMPARISONS(Size)
+  DRAVIK_VIEW_VALUE_COMPARISONS(Size)
 };
 
 static_assert(std::is_trivially_copyable_v<Size> && std::is_aggregate_v<Size>);

@@ -36,11 +36,11 @@ ModelElement Value::getValue<ModelElement>() const;
 
 // Boxes of the syntax model's elements (kind empty or single, typed by a metaclass conforming to
 // the syntax class). Their payload functions are the framework's generic ones.
-#define DRAVIK_VIEW_DECLARE_SYNTAX_BOXING(Name)                                                    \
-    template <>                                                                                    \
-    void Value::checkCompatible<dravik::lang::syntax::Name>() const;                               \
-    template <>                                                                                    \
-    dravik::lang::syntax::Name Value::getValue<dravik::lang::syntax::Name>() const;
+#define DRAVIK_VIEW_DECLARE_SYNTAX_BOXING(Name)                    \
+  template <>                                                      \
+  void Value::checkCompatible<dravik::lang::syntax::Name>() const; \
+  template <>                                                      \
+  dravik::lang::syntax::Name Value::getValue<dravik::lang::syntax::Name>() const;
 DRAVIK_LANG_SYNTAX_CLASSES(DRAVIK_VIEW_DECLARE_SYNTAX_BOXING)
 #undef DRAVIK_VIEW_DECLARE_SYNTAX_BOXING
 
@@ -77,37 +77,34 @@ vx::zero::Value makeEmptyValue(vx::zero::meta::Type type);
 
 // A single value holding a copy of `item`, with T's payload functions, checked as a T.
 template <class T>
-vx::zero::Value makeSingleValue(vx::zero::meta::Type type, T item)
-{
-    vx::zero::Value box{vx::zero::ValueMeta(std::move(type), vx::zero::ValueMeta::KIND_SINGLE)};
-    box.setPayload(std::move(item));
-    box.template checkCompatible<T>();
-    return box;
+vx::zero::Value makeSingleValue(vx::zero::meta::Type type, T item) {
+  vx::zero::Value box{vx::zero::ValueMeta(std::move(type), vx::zero::ValueMeta::KIND_SINGLE)};
+  box.setPayload(std::move(item));
+  box.template checkCompatible<T>();
+  return box;
 }
 
 // An unmanaged sequence value holding `items` in order, with the vector's payload functions and
 // extractor, checked as a sequence of T (so `type` must be T's datatype).
 template <class T>
-vx::zero::Value makeSequenceValue(vx::zero::meta::Type type, std::vector<T> items)
-{
-    vx::zero::Value box{vx::zero::ValueMeta(std::move(type), vx::zero::ValueMeta::KIND_SEQUENCE)};
-    box.setPayload(std::move(items));
-    box.setUnmanaged();
-    box.extractor = &vx::zero::Value::typeMapperBasedExtractor<std::vector<T>>;
-    box.template checkCompatible<std::vector<T>>();
-    return box;
+vx::zero::Value makeSequenceValue(vx::zero::meta::Type type, std::vector<T> items) {
+  vx::zero::Value box{vx::zero::ValueMeta(std::move(type), vx::zero::ValueMeta::KIND_SEQUENCE)};
+  box.setPayload(std::move(items));
+  box.setUnmanaged();
+  box.extractor = &vx::zero::Value::typeMapperBasedExtractor<std::vector<T>>;
+  box.template checkCompatible<std::vector<T>>();
+  return box;
 }
 
 // An unmanaged set value holding `items` in their order, like makeSequenceValue.
 template <class T>
-vx::zero::Value makeSetValue(vx::zero::meta::Type type, std::set<T> items)
-{
-    vx::zero::Value box{vx::zero::ValueMeta(std::move(type), vx::zero::ValueMeta::KIND_SET)};
-    box.setPayload(std::move(items));
-    box.setUnmanaged();
-    box.extractor = &vx::zero::Value::typeMapperBasedExtractor<std::set<T>>;
-    box.template checkCompatible<std::set<T>>();
-    return box;
+vx::zero::Value makeSetValue(vx::zero::meta::Type type, std::set<T> items) {
+  vx::zero::Value box{vx::zero::ValueMeta(std::move(type), vx::zero::ValueMeta::KIND_SET)};
+  box.setPayload(std::move(items));
+  box.setUnmanaged();
+  box.extractor = &vx::zero::Value::typeMapperBasedExtractor<std::set<T>>;
+  box.template checkCompatible<std::set<T>>();
+  return box;
 }
 
 // --- element handles ---------------------------------------------------------------------------
@@ -119,36 +116,33 @@ void checkElementValue(vx::zero::Value const& value, vx::zero::meta::Class const
 
 // The element implementation held by a handle payload, whichever handle type boxed it; null
 // without payload and for a payload that is no element handle.
-inline vx::zero::ModelElementImpl* payloadElement(vx::zero::Value const& value) noexcept
-{
-    return value.payloadElement();
+inline vx::zero::ModelElementImpl* payloadElement(vx::zero::Value const& value) noexcept {
+  return value.payloadElement();
 }
 
 // checkElementValue, then a new counted handle to the payload's element (null without payload, or
 // when the element's implementation is not of the handle's kind).
 template <class Handle>
-Handle elementFromValue(vx::zero::Value const& value, vx::zero::meta::Class const& metaClass)
-{
-    checkElementValue(value, metaClass);
-    using Impl = typename Handle::element_type;
-    return Handle(dynamic_cast<Impl*>(payloadElement(value)));
+Handle elementFromValue(vx::zero::Value const& value, vx::zero::meta::Class const& metaClass) {
+  checkElementValue(value, metaClass);
+  using Impl = typename Handle::element_type;
+  return Handle(dynamic_cast<Impl*>(payloadElement(value)));
 }
 
 // The element value of a handle: typed by the element's metaclass, or by the property's declared
 // type for a null handle; a new handle (reference added) as payload with the handle type's payload
 // functions; checked as a Handle, so a metaclass that does not conform raises.
 template <class Handle>
-vx::zero::Value makeElementValue(vx::zero::meta::Property const& property, Handle const& element)
-{
-    vx::zero::meta::Type type;
-    if (element.get() != nullptr)
-        type = element->getMetaClass();
-    else if (property)
-        type = property->getType();
-    vx::zero::Value box{vx::zero::ValueMeta(std::move(type), vx::zero::ValueMeta::KIND_SINGLE)};
-    box.setPayload(element);
-    box.template checkCompatible<Handle>();
-    return box;
+vx::zero::Value makeElementValue(vx::zero::meta::Property const& property, Handle const& element) {
+  vx::zero::meta::Type type;
+  if (element.get() != nullptr)
+    type = element->getMetaClass();
+  else if (property)
+    type = property->getType();
+  vx::zero::Value box{vx::zero::ValueMeta(std::move(type), vx::zero::ValueMeta::KIND_SINGLE)};
+  box.setPayload(element);
+  box.template checkCompatible<Handle>();
+  return box;
 }
 
 }  // namespace dravik::lang::view::values

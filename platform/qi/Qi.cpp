@@ -40,8 +40,7 @@ Registry& registry() {
 std::string nameOf(Type const& type) { return type ? type->getQualifiedNameNarrow() : std::string("<null>"); }
 
 void releaseElementBinding(void* pointer) {
-  if (zelt::factory::basic::BindingRegistry::remove(pointer))
-    static_cast<ModelElementImpl*>(pointer)->removeRef();
+  if (zelt::factory::basic::BindingRegistry::remove(pointer)) static_cast<ModelElementImpl*>(pointer)->removeRef();
 }
 
 void releaseModelBinding(void* pointer) {
@@ -56,7 +55,8 @@ void releaseCollectionBinding(void* pointer) {
 // The framework's own host classes are known to the host from the moment the layer is loaded.
 struct FrameworkClasses {
   FrameworkClasses() {
-    for (char const* name : collectionHostClasses) zelt::Host::registerFrameworkClass(name, {"", &releaseCollectionBinding});
+    for (char const* name : collectionHostClasses)
+      zelt::Host::registerFrameworkClass(name, {"", &releaseCollectionBinding});
     for (char const* name : primitiveCollectionHostClasses)
       zelt::Host::registerFrameworkClass(name, {"", &releaseCollectionBinding});
     zelt::Host::registerFrameworkClass(modelElementHostClass, {"", &releaseElementBinding});

@@ -89,8 +89,8 @@ qzArray_tag* bindElement(ModelElementImpl* element, std::string const& className
 // collections by their kind.
 inline constexpr char const* collectionHostClasses[] = {"vx.zero.Sequence", "vx.zero.Set", "vx.zero.Map",
                                                         "vx.zero.Multimap"};
-inline constexpr char const* primitiveCollectionHostClasses[] = {
-    "vx.zero.PrimitiveSequence", "vx.zero.PrimitiveSet", "vx.zero.PrimitiveAssociativeCollection"};
+inline constexpr char const* primitiveCollectionHostClasses[] = {"vx.zero.PrimitiveSequence", "vx.zero.PrimitiveSet",
+                                                                 "vx.zero.PrimitiveAssociativeCollection"};
 // A host object bound to a collection under `className`; while the binding lives it holds one
 // reference to the collection's owning element (the owner owns the collection).
 qzArray_tag* bindCollection(AbstractOwnedCollection const* collection, std::string const& className);

@@ -15,7 +15,9 @@ MetaPackageDravik_lang_syntax* MetaPackageDravik_lang_syntax::getInstance() {
   return instance;
 }
 
-std::u16string MetaPackageDravik_lang_syntax::rootUri() { return uriSchemaHost() + u"/vx0/dravik_lang_syntax/19700101"; }
+std::u16string MetaPackageDravik_lang_syntax::rootUri() {
+  return uriSchemaHost() + u"/vx0/dravik_lang_syntax/19700101";
+}
 
 MetaPackageDravik_lang_syntax::MetaPackageDravik_lang_syntax() { initialize(); }
 

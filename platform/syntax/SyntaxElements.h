@@ -14,22 +14,21 @@ namespace dravik::lang::syntax {
 // X(Name) for each element class of the syntax model.
 #define DRAVIK_LANG_SYNTAX_CLASSES(X) X(Block) X(Graph) X(Network) X(Port)
 
-#define DRAVIK_LANG_SYNTAX_DECLARE(Name)                                                          \
-  class Name##Impl : public vx::zero::ModelElementImpl {                                          \
-   public:                                                                                        \
-    Name##Impl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);                     \
-    vx::zero::meta::Class const& getMetaClass() const override;                                   \
-  };                                                                                              \
-  class Name : public vx::zero::CountedHandle<Name##Impl> {                                       \
-   public:                                                                                        \
-    using Impl = Name##Impl;                                                                      \
-    using vx::zero::CountedHandle<Name##Impl>::CountedHandle;                                     \
-    Name(vx::zero::CountedHandle<Name##Impl> const& h) noexcept                                   \
-        : vx::zero::CountedHandle<Name##Impl>(h) {}                                               \
-    /* The metaclass "dravik.lang.syntax." #Name (builds the syntax metamodel on first use). */ \
-    static vx::zero::meta::Class const& metaClass();                                              \
-    /* A new element in `model`; the nil UUID gives a fresh random one. */                        \
-    static Name create(vx::zero::Model const& model, boost::uuids::uuid const& uuid);             \
+#define DRAVIK_LANG_SYNTAX_DECLARE(Name)                                                                    \
+  class Name##Impl : public vx::zero::ModelElementImpl {                                                    \
+   public:                                                                                                  \
+    Name##Impl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);                               \
+    vx::zero::meta::Class const& getMetaClass() const override;                                             \
+  };                                                                                                        \
+  class Name : public vx::zero::CountedHandle<Name##Impl> {                                                 \
+   public:                                                                                                  \
+    using Impl = Name##Impl;                                                                                \
+    using vx::zero::CountedHandle<Name##Impl>::CountedHandle;                                               \
+    Name(vx::zero::CountedHandle<Name##Impl> const& h) noexcept : vx::zero::CountedHandle<Name##Impl>(h) {} \
+    /* The metaclass "dravik.lang.syntax." #Name (builds the syntax metamodel on first use). */             \
+    static vx::zero::meta::Class const& metaClass();                                                        \
+    /* A new element in `model`; the nil UUID gives a fresh random one. */                                  \
+    static Name create(vx::zero::Model const& model, boost::uuids::uuid const& uuid);                       \
   };
 
 DRAVIK_LANG_SYNTAX_CLASSES(DRAVIK_LANG_SYNTAX_DECLARE)

@@ -23,8 +23,7 @@ namespace vx::zero {
 
 class ModelElementImpl::Changes {
  public:
-  Changes(boost::uuids::uuid const& uuid, Model const& model, meta::Class const& metaClass,
-          std::size_t propertyCount);
+  Changes(boost::uuids::uuid const& uuid, Model const& model, meta::Class const& metaClass, std::size_t propertyCount);
   virtual ~Changes();
   Changes(Changes const&) = delete;
   Changes& operator=(Changes const&) = delete;
@@ -81,8 +80,7 @@ class ModelElementImpl::Storage : public PooledAllocation {
  public:
   static constexpr std::uint64_t NO_PROPERTY = static_cast<std::uint64_t>(-1);
 
-  Storage(boost::uuids::uuid const& uuid, Model const& model, meta::Class const& metaClass,
-          std::size_t propertyCount);
+  Storage(boost::uuids::uuid const& uuid, Model const& model, meta::Class const& metaClass, std::size_t propertyCount);
   virtual ~Storage();
   Storage(Storage const&) = delete;
   Storage& operator=(Storage const&) = delete;

@@ -42,8 +42,8 @@ class CollectionSlots::UndoLink {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool forward = false;
-  std::size_t size = 0;                           // the snapshot's element count
-  ModelElementImpl::Storage* holder = nullptr;    // the storage that lists this snapshot
+  std::size_t size = 0;                         // the snapshot's element count
+  ModelElementImpl::Storage* holder = nullptr;  // the storage that lists this snapshot
 };
 
 }  // namespace vx::zero

@@ -71,7 +71,8 @@ bool InMemoryDataSource::doHasValues(ModelElement const& element, meta::Property
   return e->answerGiven ? e->answer : !e->contents.empty();
 }
 
-std::vector<ModelElement> InMemoryDataSource::doLoadContents(ModelElement const& owner, meta::Property const& property) {
+std::vector<ModelElement> InMemoryDataSource::doLoadContents(ModelElement const& owner,
+                                                             meta::Property const& property) {
   ++m_loadCount;
   Entry const* e = find(owner, property);
   return e ? e->contents : std::vector<ModelElement>();

@@ -37,8 +37,7 @@ struct AcceptedTypes {
 
 // The object as a Target (const kept), or null when it is none (or null itself).
 template <class Target, class Source>
-  requires std::is_polymorphic_v<Source> && std::is_base_of_v<Source, Target>
-Target* downcast(Source* object) noexcept {
+requires std::is_polymorphic_v<Source> && std::is_base_of_v<Source, Target> Target* downcast(Source* object) noexcept {
   if (object == nullptr) return nullptr;
   using Plain = std::remove_cv_t<Target>;
   std::type_info const* const type = &typeid(*object);

@@ -114,8 +114,8 @@ void ModelElementImpl::_basicSetUncontained(ModelElementImpl* child) {
 
 void ModelElementImpl::checkCompatibleModel(ModelElementImpl const* other, meta::Property const& property) const {
   if (other == nullptr || other->getModelImpl() == m_model) return;
-  throw CrossModelReferenceError("cannot reference an element of another model through " + nameOf(property) +
-                                 " of " + classOf(*this));
+  throw CrossModelReferenceError("cannot reference an element of another model through " + nameOf(property) + " of " +
+                                 classOf(*this));
 }
 
 void ModelElementImpl::checkCompatibleModel(ModelElementImpl const* self, ModelElementImpl const* other,
@@ -128,7 +128,8 @@ void ModelElementImpl::checkCircularContainment(ModelElement const& newContainer
   std::size_t steps = 0;
   for (ModelElementImpl const* c = newContainer.get(); c != nullptr && steps < 1'000'000; c = c->m_container, ++steps)
     if (c == this)
-      throw CircularContainmentError("a " + classOf(*this) + " cannot be contained in itself or in an element it contains");
+      throw CircularContainmentError("a " + classOf(*this) +
+                                     " cannot be contained in itself or in an element it contains");
 }
 
 void ModelElementImpl::checkCircularContainment(ModelElementImpl const* self, ModelElement const& newContainer) {
@@ -153,7 +154,7 @@ void ModelElementImpl::_setContainedByThis(ModelElementImpl* container, ModelEle
 // --- lazy collections ------------------------------------------------------------------------
 
 std::vector<ModelElement> ModelElementImpl::_dataSourceContents(ModelElementImpl const* owner,
-                                                               meta::Property const& property) {
+                                                                meta::Property const& property) {
   if (owner == nullptr || owner->m_model == nullptr) return {};
   DataSource* source = owner->m_model->getDataSource();
   if (source == nullptr) return {};

@@ -8,24 +8,42 @@ namespace vx::zero {
 char const* toString(ModelEvent::Kind kind) noexcept {
   using K = ModelEvent::Kind;
   switch (kind) {
-    case K::Begin: return "begin";
-    case K::Commit: return "commit";
-    case K::Rollback: return "rollback";
-    case K::Created: return "created";
-    case K::Destroyed: return "destroyed";
-    case K::Modifying: return "modifying";
-    case K::CollectionBegin: return "collection-begin";
-    case K::CollectionModifying: return "collection-modifying";
-    case K::CollectionCommit: return "collection-commit";
-    case K::CollectionRollback: return "collection-rollback";
-    case K::Link: return "link";
-    case K::Unlink: return "unlink";
-    case K::DataSourceQuery: return "data-source-query";
-    case K::Undo: return "undo";
-    case K::Redo: return "redo";
-    case K::Note: return "note";
-    case K::Destroying: return "destroying";
-    case K::Invalidated: return "invalidated";
+    case K::Begin:
+      return "begin";
+    case K::Commit:
+      return "commit";
+    case K::Rollback:
+      return "rollback";
+    case K::Created:
+      return "created";
+    case K::Destroyed:
+      return "destroyed";
+    case K::Modifying:
+      return "modifying";
+    case K::CollectionBegin:
+      return "collection-begin";
+    case K::CollectionModifying:
+      return "collection-modifying";
+    case K::CollectionCommit:
+      return "collection-commit";
+    case K::CollectionRollback:
+      return "collection-rollback";
+    case K::Link:
+      return "link";
+    case K::Unlink:
+      return "unlink";
+    case K::DataSourceQuery:
+      return "data-source-query";
+    case K::Undo:
+      return "undo";
+    case K::Redo:
+      return "redo";
+    case K::Note:
+      return "note";
+    case K::Destroying:
+      return "destroying";
+    case K::Invalidated:
+      return "invalidated";
   }
   return "unknown";
 }

@@ -12,24 +12,24 @@ namespace vx::zero {
 
 struct ModelEvent {
   enum class Kind {
-    Begin,                 // transaction begun; index = nesting depth after the begin
-    Commit,                // transaction committed; index = its depth
-    Rollback,              // transaction ended without commit; index = its depth
-    Created,               // element accepted by the model
-    Destroyed,             // element destroyed
-    Modifying,             // element announced a change of property `index`
-    CollectionBegin,       // collection operation opened (with enableBrackets); detail = property name
-    CollectionModifying,   // collection announced a change; detail = property name
-    CollectionCommit,      // collection operation committed (also one that announced nothing)
-    CollectionRollback,    // collection operation ended without commit
-    Link,                  // container or opposite link set; detail names it
-    Unlink,                // container or opposite link cleared
-    DataSourceQuery,       // the model's data source was asked; detail names the query
-    Undo,                  // one undo step
-    Redo,                  // one redo step
-    Note,                  // free-form entry; detail holds it
-    Destroying,            // element about to be destroyed (notifyDestroying)
-    Invalidated,           // the framework's part of an element's invalidate()
+    Begin,                // transaction begun; index = nesting depth after the begin
+    Commit,               // transaction committed; index = its depth
+    Rollback,             // transaction ended without commit; index = its depth
+    Created,              // element accepted by the model
+    Destroyed,            // element destroyed
+    Modifying,            // element announced a change of property `index`
+    CollectionBegin,      // collection operation opened (with enableBrackets); detail = property name
+    CollectionModifying,  // collection announced a change; detail = property name
+    CollectionCommit,     // collection operation committed (also one that announced nothing)
+    CollectionRollback,   // collection operation ended without commit
+    Link,                 // container or opposite link set; detail names it
+    Unlink,               // container or opposite link cleared
+    DataSourceQuery,      // the model's data source was asked; detail names the query
+    Undo,                 // one undo step
+    Redo,                 // one redo step
+    Note,                 // free-form entry; detail holds it
+    Destroying,           // element about to be destroyed (notifyDestroying)
+    Invalidated,          // the framework's part of an element's invalidate()
   };
   Kind kind;
   boost::uuids::uuid element{};  // nil when no element is concerned

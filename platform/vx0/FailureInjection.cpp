@@ -58,14 +58,22 @@ void FailureInjection::hit(Point point) {
 
 char const* FailureInjection::name(Point point) noexcept {
   switch (point) {
-    case Point::RegisterType: return "registerType";
-    case Point::RegisterTypeNames: return "registerTypeNames";
-    case Point::MetaPackageCreate: return "meta package create";
-    case Point::RegisterDatatypeSerializer: return "registerDatatypeSerializer";
-    case Point::RegisterRootPackage: return "registerRootPackage";
-    case Point::UnregisterRootPackage: return "unregisterRootPackage";
-    case Point::MetaObjectChange: return "meta object change";
-    case Point::Count: break;
+    case Point::RegisterType:
+      return "registerType";
+    case Point::RegisterTypeNames:
+      return "registerTypeNames";
+    case Point::MetaPackageCreate:
+      return "meta package create";
+    case Point::RegisterDatatypeSerializer:
+      return "registerDatatypeSerializer";
+    case Point::RegisterRootPackage:
+      return "registerRootPackage";
+    case Point::UnregisterRootPackage:
+      return "unregisterRootPackage";
+    case Point::MetaObjectChange:
+      return "meta object change";
+    case Point::Count:
+      break;
   }
   return "unknown point";
 }

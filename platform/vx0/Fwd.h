@@ -35,7 +35,7 @@ enum ValueFlags : std::uint32_t {
 
 // Behaviour of Model::Impl::findElement. Callers pass the plain numbers.
 using FindElementBehavior = int;
-inline constexpr FindElementBehavior FIND_ALIVE_ONLY = 0;         // destroyed elements are not found
+inline constexpr FindElementBehavior FIND_ALIVE_ONLY = 0;           // destroyed elements are not found
 inline constexpr FindElementBehavior FIND_INCLUDING_DESTROYED = 1;  // destroyed elements are found too
 
 namespace meta {

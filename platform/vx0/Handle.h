@@ -27,11 +27,11 @@ class CountedHandle {
 
   // Upcasting conversions (Class -> Type, DataType -> StructuredType, ...) share the object.
   template <class U>
-    requires(!std::is_same_v<U, ImplT> && std::is_convertible_v<U*, ImplT*>)
-  CountedHandle(CountedHandle<U> const& other) noexcept : CountedHandle(static_cast<ImplT*>(other.get())) {}
+  requires(!std::is_same_v<U, ImplT> && std::is_convertible_v<U*, ImplT*>) CountedHandle(CountedHandle<U> const& other)
+  noexcept : CountedHandle(static_cast<ImplT*>(other.get())) {}
   template <class U>
-    requires(!std::is_same_v<U, ImplT> && std::is_convertible_v<U*, ImplT*>)
-  CountedHandle(CountedHandle<U>&& other) noexcept : m_impl(static_cast<ImplT*>(other.detach())) {}
+  requires(!std::is_same_v<U, ImplT> && std::is_convertible_v<U*, ImplT*>) CountedHandle(CountedHandle<U>&& other)
+  noexcept : m_impl(static_cast<ImplT*>(other.detach())) {}
 
   ~CountedHandle() { reset(); }
 
@@ -83,8 +83,7 @@ class CountedHandle {
 
 // Identity comparison across handle types (a Class handle against a Type handle, ...).
 template <class U, class V>
-  requires(!std::is_same_v<U, V>)
-bool operator==(CountedHandle<U> const& a, CountedHandle<V> const& b) noexcept {
+requires(!std::is_same_v<U, V>) bool operator==(CountedHandle<U> const& a, CountedHandle<V> const& b) noexcept {
   return dynamic_cast<void const*>(a.get()) == dynamic_cast<void const*>(b.get());
 }
 

@@ -249,14 +249,15 @@ void PropertyImpl::setDefaultValue(boost::optional<std::u16string> defaultValue)
   notifyModifying(FIELD_DEFAULT_VALUE);
   DefaultState const newState = defaultValue ? DefaultState::SetToValue : DefaultState::SetToNone;
   ModelElement self(this);
-  recordChange([self, this, oldValue = m_defaultValue, oldState = m_defaultState]() {
-                 m_defaultValue = oldValue;
-                 m_defaultState = oldState;
-               },
-               [self, this, defaultValue, newState]() {
-                 m_defaultValue = defaultValue;
-                 m_defaultState = newState;
-               });
+  recordChange(
+      [self, this, oldValue = m_defaultValue, oldState = m_defaultState]() {
+        m_defaultValue = oldValue;
+        m_defaultState = oldState;
+      },
+      [self, this, defaultValue, newState]() {
+        m_defaultValue = defaultValue;
+        m_defaultState = newState;
+      });
   m_defaultValue = std::move(defaultValue);
   m_defaultState = newState;
 }
@@ -265,7 +266,9 @@ void PropertyImpl::setIndex(int index) { changeMetaField(m_index, index, FIELD_I
 
 void PropertyImpl::setOpposite(Property const& opposite) { changeMetaField(m_opposite, opposite, FIELD_OPPOSITE); }
 
-void PropertyImpl::setOwningType(StructuredType const& owner) { changeMetaField(m_owningType, owner, FIELD_OWNING_TYPE); }
+void PropertyImpl::setOwningType(StructuredType const& owner) {
+  changeMetaField(m_owningType, owner, FIELD_OWNING_TYPE);
+}
 
 void PropertyImpl::releaseReferences() {
   m_opposite.reset();

@@ -22,14 +22,12 @@ std::u16string const& uriSchemaHost();
 
 // --- handles ---------------------------------------------------------------------------------
 
-#define VX0_META_HANDLE_BODY(Name)                  \
- public:                                            \
-  using Impl = Name##Impl;                          \
-  using CountedHandle<Name##Impl>::CountedHandle;   \
-  Name(CountedHandle<Name##Impl> const& h) noexcept \
-      : CountedHandle<Name##Impl>(h) {}             \
-  Name(CountedHandle<Name##Impl>&& h) noexcept      \
-      : CountedHandle<Name##Impl>(std::move(h)) {}
+#define VX0_META_HANDLE_BODY(Name)                                                    \
+ public:                                                                              \
+  using Impl = Name##Impl;                                                            \
+  using CountedHandle<Name##Impl>::CountedHandle;                                     \
+  Name(CountedHandle<Name##Impl> const& h) noexcept : CountedHandle<Name##Impl>(h) {} \
+  Name(CountedHandle<Name##Impl>&& h) noexcept : CountedHandle<Name##Impl>(std::move(h)) {}
 
 class NamedElement : public CountedHandle<NamedElementImpl> {
   VX0_META_HANDLE_BODY(NamedElement)
@@ -75,8 +73,8 @@ class TypedElement : public CountedHandle<TypedElementImpl> {
 
 class Property : public CountedHandle<PropertyImpl> {
   VX0_META_HANDLE_BODY(Property)
-  static Property create(Model const& model, boost::uuids::uuid const& uuid, std::u16string name,
-                         ValueFlags valueFlags, bool isComposite);
+  static Property create(Model const& model, boost::uuids::uuid const& uuid, std::u16string name, ValueFlags valueFlags,
+                         bool isComposite);
 };
 
 class Operation : public CountedHandle<OperationImpl> {
@@ -214,8 +212,7 @@ class ClassImpl : public StructuredTypeImpl {
 
 class DataTypeImpl : public StructuredTypeImpl {
  public:
-  DataTypeImpl(Model const& model, boost::uuids::uuid const& uuid, std::u16string name,
-               std::u16string qualifiedName);
+  DataTypeImpl(Model const& model, boost::uuids::uuid const& uuid, std::u16string name, std::u16string qualifiedName);
 };
 
 class TypedElementImpl : public NamedElementImpl {

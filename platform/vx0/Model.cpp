@@ -286,8 +286,8 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
 // taken before the first step; when a step fails, the steps done are put back, newest first, so
 // that the model is as it was before the call and the entry stays where it is.
 void ModelImpl::replay(UndoEntry& entry, bool undoing) {
-  if (m_replaying) throw TransactionError(undoing ? "undo from inside an undo or redo step"
-                                                  : "redo from inside an undo or redo step");
+  if (m_replaying)
+    throw TransactionError(undoing ? "undo from inside an undo or redo step" : "redo from inside an undo or redo step");
   struct Replaying {
     bool& flag;
     explicit Replaying(bool& f) : flag(f) { flag = true; }

@@ -107,7 +107,7 @@ class Transaction {
   void end(bool commit, boost::optional<Value> const* description, bool raising = false);
 
   CountedHandle<ModelImpl> m_model;
-  std::size_t m_depth = 0;  // 0: not open (moved from, committed or default)
+  std::size_t m_depth = 0;     // 0: not open (moved from, committed or default)
   std::uint64_t m_serial = 0;  // which transaction of the model this is
 };
 

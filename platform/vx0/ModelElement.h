@@ -266,8 +266,7 @@ void ModelElementImpl::changeField(Field& field, V&& newValue, unsigned long ind
   Field changed = std::forward<V>(newValue);
   ModelElement self(this);
   Field* target = &field;
-  recordChange([self, target, oldValue]() { *target = oldValue; },
-               [self, target, changed]() { *target = changed; });
+  recordChange([self, target, oldValue]() { *target = oldValue; }, [self, target, changed]() { *target = changed; });
   field = std::move(changed);
 }
 

@@ -28,8 +28,8 @@ ModelElement ModelImpl::createProxy(meta::Class const& metaClass, ProxyId id) {
     throw FrameworkError("createProxy: no builder is registered for " + metaClass->getQualifiedNameNarrow());
   Transaction transaction = beginTransaction(false);
   ModelElement proxy = builder->create(boost::uuids::uuid{});
-  if (!proxy) throw FrameworkError("createProxy: the builder of " + metaClass->getQualifiedNameNarrow() +
-                                   " created nothing");
+  if (!proxy)
+    throw FrameworkError("createProxy: the builder of " + metaClass->getQualifiedNameNarrow() + " created nothing");
   convertToProxy(*proxy, std::move(id));
   transaction.commit();
   return proxy;

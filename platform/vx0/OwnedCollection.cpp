@@ -52,7 +52,9 @@ AbstractOwnedCollection::AbstractOwnedCollection(ModelElementImpl* owner, meta::
 
 AbstractOwnedCollection::~AbstractOwnedCollection() = default;
 
-ModelImpl* AbstractOwnedCollection::getModelImpl() const noexcept { return m_owner ? m_owner->getModelImpl() : nullptr; }
+ModelImpl* AbstractOwnedCollection::getModelImpl() const noexcept {
+  return m_owner ? m_owner->getModelImpl() : nullptr;
+}
 
 void AbstractOwnedCollection::modifying() {
   ModelImpl* model = getModelImpl();
@@ -206,8 +208,6 @@ std::unique_ptr<AbstractOwnedCollection::State> U16StringSequence::saveState() c
   return std::make_unique<StringsState>(m_values);
 }
 
-void U16StringSequence::restoreState(State const& state) {
-  m_values = static_cast<StringsState const&>(state).values;
-}
+void U16StringSequence::restoreState(State const& state) { m_values = static_cast<StringsState const&>(state).values; }
 
 }  // namespace vx::zero

@@ -117,7 +117,10 @@ class CollectionSlots {
   virtual void rawSet(std::size_t position, ModelElement const& element) noexcept { (void)position, (void)element; }
   virtual void rawAssign(CollectionEdit::Contents const& contents) noexcept { (void)contents; }
   // Exchanges the slots with a collection of the same kind; false (nothing done) for another.
-  virtual bool rawSwap(CollectionSlots& other) noexcept { (void)other; return false; }
+  virtual bool rawSwap(CollectionSlots& other) noexcept {
+    (void)other;
+    return false;
+  }
 
   // The undo driver's bookkeeping (CollectionUndoLink.h): the edits journaled while a derived
   // snapshot depends on them, or, for a snapshot, where its contents come from.

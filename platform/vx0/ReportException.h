@@ -12,9 +12,8 @@ namespace vx::zero {
 // wrapper is built directly in the exception storage; should copying the message or computing its
 // error id fail, that failure leaves instead and nothing built stays behind.
 template <class M>
-[[noreturn]] void reportException(M const& message)
-{
-    throw foundation::core::except::Exception<M, std::exception, void>(message);
+[[noreturn]] void reportException(M const& message) {
+  throw foundation::core::except::Exception<M, std::exception, void>(message);
 }
 
 }  // namespace vx::zero

@@ -46,7 +46,8 @@ void PropertySerializerRegistry::registerDatatypeSerializer(DataType const& data
 // `other` (null when there was none, whose entry is then removed; a null serializer removes).
 void PropertySerializerRegistry::exchangeEntry(Entry& other) {
   std::lock_guard lock(m_mutex);
-  auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](Entry const& e) { return e.dataType == other.dataType; });
+  auto it =
+      std::find_if(m_entries.begin(), m_entries.end(), [&](Entry const& e) { return e.dataType == other.dataType; });
   if (it == m_entries.end()) {
     if (other.serializer) m_entries.push_back(Entry{other.dataType, std::move(other.serializer)});
     return;

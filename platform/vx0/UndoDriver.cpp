@@ -65,8 +65,8 @@ void ModelElementImpl::Storage::setOldContainer(ModelElement const& container, m
   m_containerKept = true;
   m_oldContainer = container;
   m_oldFeature = feature;
-  m_oldIndex = container && m_copyingIndex != NO_PROPERTY ? static_cast<unsigned long>(m_copyingIndex)
-                                                          : ElementImpl::NO_INDEX;
+  m_oldIndex =
+      container && m_copyingIndex != NO_PROPERTY ? static_cast<unsigned long>(m_copyingIndex) : ElementImpl::NO_INDEX;
 }
 
 void ModelElementImpl::Storage::keepContainerOf(ModelElementImpl const& element) {
@@ -163,10 +163,18 @@ void replayEdits(Slots slots, CollectionEditLog const& edits, std::size_t begin,
   using Kind = CollectionEdit::Kind;
   auto const step = [&](CollectionEdit const& edit, auto&& apply) {
     switch (edit.kind) {
-      case Kind::Insert: forward ? apply.insert(edit.position, edit.element) : apply.erase(edit.position); break;
-      case Kind::Erase: forward ? apply.erase(edit.position) : apply.insert(edit.position, edit.element); break;
-      case Kind::Set: apply.set(edit.position, forward ? edit.element : edit.previous); break;
-      case Kind::Replace: apply.assign(forward ? edit.replaced->second : edit.replaced->first); break;
+      case Kind::Insert:
+        forward ? apply.insert(edit.position, edit.element) : apply.erase(edit.position);
+        break;
+      case Kind::Erase:
+        forward ? apply.erase(edit.position) : apply.insert(edit.position, edit.element);
+        break;
+      case Kind::Set:
+        apply.set(edit.position, forward ? edit.element : edit.previous);
+        break;
+      case Kind::Replace:
+        apply.assign(forward ? edit.replaced->second : edit.replaced->first);
+        break;
     }
   };
   struct Sizes {
@@ -268,8 +276,8 @@ void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
 }
 
 // A snapshot of `live` for the storage being filled, derived from the live collection's edits.
-void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
-                               ModelElementImpl::Storage& holder, bool preparingReplay) {
+void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live, ModelElementImpl::Storage& holder,
+                               bool preparingReplay) {
   std::unique_ptr<Link>& liveSlot = live.m_undoLink;
   auto link = std::make_unique<Link>();
   if (!liveSlot) liveSlot = std::make_unique<Link>();

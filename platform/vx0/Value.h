@@ -75,10 +75,10 @@ class Value : public ValueMeta {
 
   void* payload = nullptr;  // owned when a deleter is set; null when the value has none
   Deleter deleter = nullptr;
-  Cloner cloner = nullptr;        // null: copies share the payload
+  Cloner cloner = nullptr;          // null: copies share the payload
   Comparator comparator = nullptr;  // null: payloads compare by address
-  Extractor extractor = nullptr;  // only for sequence and set payloads
-  Hasher hasher = nullptr;        // null: hash 0
+  Extractor extractor = nullptr;    // only for sequence and set payloads
+  Hasher hasher = nullptr;          // null: hash 0
 
   Value() noexcept = default;
   // A value with the given head and no payload.
@@ -86,8 +86,8 @@ class Value : public ValueMeta {
   // A value with the given head around a payload that it does not own (no payload functions); the
   // payload is typed as T.
   template <class T>
-    requires(!std::is_void_v<T>)
-  Value(ValueMeta head, T* unownedPayload) noexcept : ValueMeta(std::move(head)), payload(unownedPayload) {
+  requires(!std::is_void_v<T>) Value(ValueMeta head, T* unownedPayload)
+  noexcept : ValueMeta(std::move(head)), payload(unownedPayload) {
     if (unownedPayload) recordPayloadType<T>();
   }
   Value(ValueMeta head, std::nullptr_t) noexcept : Value(std::move(head)) {}
@@ -184,8 +184,7 @@ std::uint64_t vx0Hash(ReflectiveDataType const& value);
 // Hash of an element handle payload: 0 for a null handle, else VX0Hasher of the element's UUID
 // (a reference is held while it is read).
 template <class ImplT>
-  requires std::derived_from<ImplT, ModelElementImpl>
-std::uint64_t vx0Hash(CountedHandle<ImplT> const& handle) {
+requires std::derived_from<ImplT, ModelElementImpl> std::uint64_t vx0Hash(CountedHandle<ImplT> const& handle) {
   if (!handle) return 0;
   CountedHandle<ImplT> held(handle);
   return services::hashers::VX0Hasher::hash(held->getUuid());

@@ -216,8 +216,7 @@ void validateSelfPointer(T* self) {
   if (self == nullptr) raiseInvalidSelf();
 }
 template <class H>
-  requires(!std::is_pointer_v<H> && std::is_constructible_v<bool, H const&>)
-void validateSelfPointer(H const& self) {
+requires(!std::is_pointer_v<H> && std::is_constructible_v<bool, H const&>) void validateSelfPointer(H const& self) {
   if (!static_cast<bool>(self)) raiseInvalidSelf();
 }
 

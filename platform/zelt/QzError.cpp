@@ -7,9 +7,7 @@
 namespace zelt {
 
 HostError::HostError(resource_core::BaseMsgID messageId)
-    : std::runtime_error(messageId.catalog + ":" + messageId.key), messageId_(std::move(messageId))
-{
-}
+    : std::runtime_error(messageId.catalog + ":" + messageId.key), messageId_(std::move(messageId)) {}
 
 }  // namespace zelt
 
@@ -19,17 +17,14 @@ namespace {
 std::atomic<bool> legacyErrorReturns{false};
 }
 
-void do_legacy_qz_error(foundation::core::except::IUserException const& error)
-{
-    if (legacyErrorReturns.load(std::memory_order_relaxed))
-        return;
-    auto const* withId = dynamic_cast<foundation::core::except::IMsgIDException const*>(&error);
-    throw zelt::HostError(withId ? withId->GetBaseMsgIDObj() : resource_core::BaseMsgID{});
+void do_legacy_qz_error(foundation::core::except::IUserException const& error) {
+  if (legacyErrorReturns.load(std::memory_order_relaxed)) return;
+  auto const* withId = dynamic_cast<foundation::core::except::IMsgIDException const*>(&error);
+  throw zelt::HostError(withId ? withId->GetBaseMsgIDObj() : resource_core::BaseMsgID{});
 }
 
-void setLegacyQzErrorReturnsForTesting(bool returns) noexcept
-{
-    legacyErrorReturns.store(returns, std::memory_order_relaxed);
+void setLegacyQzErrorReturnsForTesting(bool returns) noexcept {
+  legacyErrorReturns.store(returns, std::memory_order_relaxed);
 }
 
 }  // namespace matrix::detail

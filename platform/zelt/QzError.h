@@ -12,15 +12,15 @@ namespace zelt {
 
 // The error the host raises for a message id. what() is the message's error id.
 class HostError : public std::runtime_error {
-public:
-    explicit HostError(resource_core::BaseMsgID messageId);
+ public:
+  explicit HostError(resource_core::BaseMsgID messageId);
 
-    resource_core::BaseMsgID const& messageId() const noexcept { return messageId_; }
-    std::string const& catalog() const noexcept { return messageId_.catalog; }
-    std::string const& key() const noexcept { return messageId_.key; }
+  resource_core::BaseMsgID const& messageId() const noexcept { return messageId_; }
+  std::string const& catalog() const noexcept { return messageId_.catalog; }
+  std::string const& key() const noexcept { return messageId_.key; }
 
-private:
-    resource_core::BaseMsgID messageId_;
+ private:
+  resource_core::BaseMsgID messageId_;
 };
 
 }  // namespace zelt
@@ -42,10 +42,9 @@ void setLegacyQzErrorReturnsForTesting(bool returns) noexcept;
 // call come back, the message's own exception is thrown instead, exactly as
 // vx::zero::reportException would throw it.
 template <class M>
-[[noreturn]] void qzErrMsgId(M const& message)
-{
-    using Wrapper = foundation::core::except::Exception<M, std::exception, void>;
-    Wrapper const wrapper(message);
-    matrix::detail::do_legacy_qz_error(wrapper);
-    throw Wrapper(wrapper);
+[[noreturn]] void qzErrMsgId(M const& message) {
+  using Wrapper = foundation::core::except::Exception<M, std::exception, void>;
+  Wrapper const wrapper(message);
+  matrix::detail::do_legacy_qz_error(wrapper);
+  throw Wrapper(wrapper);
 }

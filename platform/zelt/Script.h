@@ -79,8 +79,7 @@ factory::impl::PropertyImplBase* findProperty(std::string const& dottedClass, st
 // Constructs an object of the class: the host makes the object (with the class's default
 // instance unless `withDefaultInstance` is false), then calls the class's constructor with the
 // inputs. Abstract classes and classes without a constructor are refused (host errors).
-Var construct(std::string const& dottedClass, std::vector<qzArray_tag*> const& inputs,
-              bool withDefaultInstance = true);
+Var construct(std::string const& dottedClass, std::vector<qzArray_tag*> const& inputs, bool withDefaultInstance = true);
 // Calls a method of the object's class with the object as first input and the extra inputs.
 // `outputs` 0 passes no output slots. Returns the outputs the method set.
 struct CallResult {

@@ -76,7 +76,9 @@ void* zeroAlloc(std::size_t size) noexcept {
   return memory;
 }
 
-void failZeroAllocAfter(std::size_t successfulCalls) noexcept { zeroAllocFailAt.store(zeroAllocs.load() + successfulCalls + 1); }
+void failZeroAllocAfter(std::size_t successfulCalls) noexcept {
+  zeroAllocFailAt.store(zeroAllocs.load() + successfulCalls + 1);
+}
 void clearZeroAllocFailure() noexcept { zeroAllocFailAt.store(0); }
 std::size_t zeroAllocCount() noexcept { return zeroAllocs.load(); }
 
@@ -384,9 +386,7 @@ COSPackage::~COSPackage() {
   for (AddedClass const& added : m_classes) delete added.info;
 }
 
-[[noreturn]] void raiseHostError(char const* key) {
-  throw HostError(resource_core::makeMessageId("zelt", key, 0));
-}
+[[noreturn]] void raiseHostError(char const* key) { throw HostError(resource_core::makeMessageId("zelt", key, 0)); }
 
 [[noreturn]] void raiseInvalidSelf() { raiseHostError("InvalidSelf"); }
 

@@ -80,13 +80,13 @@ struct qzArray_tag {
   enum class Kind { Objects, Double, Logical, Char, Struct };
 
   Kind kind = Kind::Objects;
-  zelt::InternedName className;                      // Objects: the class of the objects
-  std::vector<zelt::HostObject*> objects;             // Objects: each counts this array once
-  std::vector<double> numbers;                        // Double and Logical (0 or 1)
-  std::string chars;                                  // Char
+  zelt::InternedName className;                             // Objects: the class of the objects
+  std::vector<zelt::HostObject*> objects;                   // Objects: each counts this array once
+  std::vector<double> numbers;                              // Double and Logical (0 or 1)
+  std::string chars;                                        // Char
   std::vector<std::map<std::string, qzArray_tag*>> fields;  // Struct: owned field arrays per element
-  bool opaqueDimensions = false;  // the host left the dimensions open
-  int completions = 0;            // how often _complete_opaque_dimensions ran
+  bool opaqueDimensions = false;                            // the host left the dimensions open
+  int completions = 0;                                      // how often _complete_opaque_dimensions ran
 
   qzArray_tag() = default;
   qzArray_tag(qzArray_tag const&) = delete;

@@ -121,7 +121,12 @@ struct Scene {
 // allocations that were reached.
 template <class Scenario>
 long forEveryAllocation(Scenario&& scenario) {
-  { Scene warmUp; warmUp.committedEdit(); warmUp.model->undo(); warmUp.model->redo(); }
+  {
+    Scene warmUp;
+    warmUp.committedEdit();
+    warmUp.model->undo();
+    warmUp.model->redo();
+  }
   for (long k = 1;; ++k) {
     bool reached = false;
     {

@@ -82,7 +82,8 @@ TEST(CollectionFactories, RegisteredForEveryElementClass) {
   Model model = Model::create();
   view::BlockView owner = create<view::BlockView>(model);
   for (auto const& [metaClass, factory] : rows) {
-    EXPECT_EQ(registry->getCollectionFactory(meta::Type(*metaClass)), factory) << (*metaClass)->getQualifiedNameNarrow();
+    EXPECT_EQ(registry->getCollectionFactory(meta::Type(*metaClass)), factory)
+        << (*metaClass)->getQualifiedNameNarrow();
     std::unique_ptr<AbstractOwnedCollection> made(factory(owner, package->property_BlockView_PortViews));
     auto* collection = dynamic_cast<ReferenceCollection*>(made.get());
     ASSERT_NE(collection, nullptr);
@@ -109,8 +110,7 @@ TEST(CollectionFactories, OrderedGivesASequenceUnorderedASet) {
   EXPECT_FALSE(dynamic_cast<ElementSequence<view::Connectible>&>(*plain).isUnique());
 
   Model metaModel = Model::create();
-  meta::Property unordered =
-      meta::Property::create(metaModel, newRandomUuid(), u"Unordered", VALUE_MANY, true);
+  meta::Property unordered = meta::Property::create(metaModel, newRandomUuid(), u"Unordered", VALUE_MANY, true);
   unordered->setType(meta::Type(package->class_PortView));
   std::unique_ptr<AbstractOwnedCollection> set(view::createPortViewCollection(owner, unordered));
   auto* elements = dynamic_cast<UnorderedElementSet<view::PortView>*>(set.get());
@@ -146,7 +146,8 @@ TEST(CollectionFactories, EveryCollectionIsUsedThroughTheBase) {
     meta::Type itemType;
   };
   std::vector<Case> const cases = {
-      {"element sequence", [&] { return view::createPortViewCollection(ModelElement(), package->property_BlockView_PortViews); },
+      {"element sequence",
+       [&] { return view::createPortViewCollection(ModelElement(), package->property_BlockView_PortViews); },
        [&](AbstractOwnedCollection& c) { dynamic_cast<ReferenceCollection&>(c).genericAdd(port); },
        meta::Type(package->class_PortView)},
       {"unordered element set", [&] { return view::createPortViewCollection(ModelElement(), unordered); },
@@ -201,7 +202,8 @@ TEST(CollectionFactories, AdmissionFollowsTheMetamodelsSuperclasses) {
   try {
     static_cast<ReferenceCollection&>(*styles).genericAdd(create<view::BlockView>(model));
     ADD_FAILURE() << "a block view entered a style collection";
-  } catch (foundation::core::except::Exception<vx0::messages::CannotAddIncompatibleTypes, std::exception, void> const& e) {
+  } catch (
+      foundation::core::except::Exception<vx0::messages::CannotAddIncompatibleTypes, std::exception, void> const& e) {
     EXPECT_EQ(e.GetBaseMsgIDObj().arguments,
               (std::vector<resource_core::MessageArgument>{std::u16string(u"dravik.lang.view.BlockView"),
                                                            std::u16string(u"dravik.lang.view.style.Style")}));

@@ -36,9 +36,10 @@ TEST_F(SequenceTest, AddLinksThroughTheOppositeInsideOneOuterBracket) {
   Port p1 = world.port("p1");
   world.record();
   ports->collectionAddElement(p1);
-  EXPECT_EQ(world.trace(), (Lines{"begin:PortViews(b)", "begin:PortViews(b)", "modifying:PortViews(b)",
-                                  "commit:PortViews(b)", "link:inverseAddThis:BlockView(p1)",
-                                  "note:inverseAdd(p1,b,BlockView)", "container(p1,PortViews)", "commit:PortViews(b)"}));
+  EXPECT_EQ(world.trace(),
+            (Lines{"begin:PortViews(b)", "begin:PortViews(b)", "modifying:PortViews(b)", "commit:PortViews(b)",
+                   "link:inverseAddThis:BlockView(p1)", "note:inverseAdd(p1,b,BlockView)", "container(p1,PortViews)",
+                   "commit:PortViews(b)"}));
   EXPECT_EQ(p1->container(), b.get());
 
   // Containment without opposite links through the container; plain references do not link.
@@ -120,7 +121,8 @@ TEST_F(SequenceTest, MovingAnElementTakesItOutOfItsFormerContainer) {
 TEST_F(SequenceTest, ALinkThatRaisesEndsTheOuterBracketWithoutCommit) {
   // A junction has no Block end: the framework's own inverseAdd refuses the property.
   Junction j = world.junction("j");
-  auto* wrongOpposite = b->own<ConnectibleSequence>(b.get(), false, world.meta.blockPorts.get(), world.meta.portBlock.get());
+  auto* wrongOpposite =
+      b->own<ConnectibleSequence>(b.get(), false, world.meta.blockPorts.get(), world.meta.portBlock.get());
   world.record();
   EXPECT_THROW(wrongOpposite->collectionAddElement(Connectible(j)), FrameworkError);
   Lines const trace = world.trace();
@@ -270,7 +272,8 @@ TEST_F(SequenceTest, ResolveLocalLeavesForeignProxies) {
   Port local = world.port("local"), foreign = world.port("foreign");
   Port localTarget = world.port("localTarget"), foreignTarget = world.port("foreignTarget");
   world.makeProxyFor(collections::untyped(local), collections::untyped(localTarget));
-  world.makeProxyFor(collections::untyped(foreign), collections::untyped(foreignTarget), std::u16string(u"other-model"));
+  world.makeProxyFor(collections::untyped(foreign), collections::untyped(foreignTarget),
+                     std::u16string(u"other-model"));
   links->basicAdd(collections::untyped(local));
   links->basicAdd(collections::untyped(foreign));
   links->resolveLocal();
@@ -289,7 +292,8 @@ TEST_F(SequenceTest, ReplaceProxyLinksByTheSequencesRule) {
   ports->replaceProxy(collections::untyped(p), 0);
   ends->replaceProxy(collections::untyped(k), 0);
   links->replaceProxy(collections::untyped(p), 0);
-  EXPECT_EQ(world.trace("link"), (Lines{"link:inverseAddThis:BlockView(p)", "link:setContainedByThis:SegmentEndViews(k)"}));
+  EXPECT_EQ(world.trace("link"),
+            (Lines{"link:inverseAddThis:BlockView(p)", "link:setContainedByThis:SegmentEndViews(k)"}));
   EXPECT_EQ(world.trace("begin"), Lines{});
   EXPECT_EQ(slotNames(*ports), Lines{"p"});
   EXPECT_THROW(ports->replaceProxy(collections::untyped(p), 5), std::out_of_range);
@@ -334,7 +338,8 @@ TEST_F(SequenceTest, RemovalAndEraseKeepUpkeep) {
   ends->basicRemove(collections::untyped(j));
   ends->basicRemove(collections::untyped(p1));
   EXPECT_EQ(slotNames(*ends), Lines{"j"});
-  EXPECT_EQ(world.trace(), (Lines{"begin:SegmentEndViews(b)", "modifying:SegmentEndViews(b)", "commit:SegmentEndViews(b)"}));
+  EXPECT_EQ(world.trace(),
+            (Lines{"begin:SegmentEndViews(b)", "modifying:SegmentEndViews(b)", "commit:SegmentEndViews(b)"}));
   EXPECT_EQ(j->container(), b.get());
 
   // Plain references: erase resolves and unlinks nothing.
@@ -375,7 +380,8 @@ TEST_F(SequenceTest, BasicClearAndCopyForUndo) {
 
 TEST_F(SequenceTest, DestroyingTheSequenceLeavesLinks) {
   Port p1 = world.port("p1");
-  auto sequence = std::make_unique<PortSequence>(b.get(), true, world.meta.blockPorts.get(), world.meta.portBlock.get());
+  auto sequence =
+      std::make_unique<PortSequence>(b.get(), true, world.meta.blockPorts.get(), world.meta.portBlock.get());
   sequence->collectionAddElement(p1);
   auto* adaptor = sequence->getGenericInterface();
   EXPECT_EQ(adaptor, sequence->getGenericInterface());
@@ -388,7 +394,8 @@ TEST_F(SequenceTest, DestroyingTheSequenceLeavesLinks) {
 
 // --- the generic interface ---------------------------------------------------------------
 
-using IncompatibleTypes = foundation::core::except::Exception<vx0::messages::CannotAddIncompatibleTypes, std::exception, void>;
+using IncompatibleTypes =
+    foundation::core::except::Exception<vx0::messages::CannotAddIncompatibleTypes, std::exception, void>;
 
 TEST_F(SequenceTest, GenericInterfaceAdmitsOnlyUsableElementsOfTheClass) {
   auto& generic = static_cast<GenericSequenceInterface&>(*ports->getGenericInterface());
@@ -419,9 +426,9 @@ TEST_F(SequenceTest, GenericInterfaceAdmitsOnlyUsableElementsOfTheClass) {
       auto const& message = error.GetBaseMsgIDObj();
       EXPECT_EQ(message.catalog, "vx0:messages");
       EXPECT_EQ(message.key, "CannotAddIncompatibleTypes");
-      EXPECT_EQ(message.arguments, (std::vector<resource_core::MessageArgument>{
-                                       std::u16string(u"dravik.lang.view.BlockView"),
-                                       std::u16string(u"dravik.lang.view.PortView")}))
+      EXPECT_EQ(message.arguments,
+                (std::vector<resource_core::MessageArgument>{std::u16string(u"dravik.lang.view.BlockView"),
+                                                             std::u16string(u"dravik.lang.view.PortView")}))
           << name;
     }
   }
@@ -449,7 +456,8 @@ TEST_F(SequenceTest, GenericIndexesAreChecked) {
   EXPECT_THROW(generic.genericReplace(collections::untyped(p2), 1), std::out_of_range);
   EXPECT_THROW(generic.genericInsert(collections::untyped(p2), 2), std::out_of_range);
   EXPECT_THROW(generic.genericEnsureAt(collections::untyped(p2), 2), std::out_of_range);
-  EXPECT_THROW(generic.genericEnsureAt(collections::untyped(p1), 1), std::out_of_range);  // held: would swap past the end
+  EXPECT_THROW(generic.genericEnsureAt(collections::untyped(p1), 1),
+               std::out_of_range);  // held: would swap past the end
   EXPECT_EQ(world.trace(), Lines{});
   EXPECT_EQ(slotNames(*ports), Lines{"p1"});
   EXPECT_EQ(generic.genericAt(0).get(), p1.get());

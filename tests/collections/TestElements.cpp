@@ -19,8 +19,8 @@ meta::Class makeClass(Model const& model, char const* name, meta::Class const& s
 
 meta::Property makeProperty(Model const& model, char const* name, ValueFlags flags, bool composite, bool unique,
                             meta::Class const& type) {
-  meta::Property p = meta::Property::create(model, uuidFor(std::string("property:") + name), toUtf16(name), flags,
-                                            composite);
+  meta::Property p =
+      meta::Property::create(model, uuidFor(std::string("property:") + name), toUtf16(name), flags, composite);
   p->setIsUnique(unique);
   p->setIsOrdered(true);
   p->setType(meta::Type(type));
@@ -187,10 +187,18 @@ std::vector<std::string> TestWorld::trace() const {
   for (ModelEvent const& e : model->getEventLog().events()) {
     std::string const who = nameOf(e.element);
     switch (e.kind) {
-      case K::CollectionBegin: lines.push_back("begin:" + e.detail + "(" + who + ")"); break;
-      case K::CollectionModifying: lines.push_back("modifying:" + e.detail + "(" + who + ")"); break;
-      case K::CollectionCommit: lines.push_back("commit:" + e.detail + "(" + who + ")"); break;
-      case K::CollectionRollback: lines.push_back("rollback:" + e.detail + "(" + who + ")"); break;
+      case K::CollectionBegin:
+        lines.push_back("begin:" + e.detail + "(" + who + ")");
+        break;
+      case K::CollectionModifying:
+        lines.push_back("modifying:" + e.detail + "(" + who + ")");
+        break;
+      case K::CollectionCommit:
+        lines.push_back("commit:" + e.detail + "(" + who + ")");
+        break;
+      case K::CollectionRollback:
+        lines.push_back("rollback:" + e.detail + "(" + who + ")");
+        break;
       case K::Link:
         if (e.detail.find(':') != std::string::npos)
           lines.push_back("link:" + e.detail + "(" + who + ")");
@@ -203,8 +211,11 @@ std::vector<std::string> TestWorld::trace() const {
         else
           lines.push_back("uncontained(" + who + ")");
         break;
-      case K::Note: lines.push_back("note:" + e.detail); break;
-      default: break;
+      case K::Note:
+        lines.push_back("note:" + e.detail);
+        break;
+      default:
+        break;
     }
   }
   return lines;

@@ -41,11 +41,11 @@ class ConnectibleImpl;
 class PortImpl;
 class JunctionImpl;
 
-#define COLLECTION_TEST_HANDLE(Name, MetaMember)                                       \
-  class Name : public dravik::lang::view::ElementHandle<Name##Impl> {                 \
-   public:                                                                             \
-    using ElementHandle::ElementHandle;                                               \
-    static meta::Class const& metaClass() { return TestMeta::get().MetaMember; }      \
+#define COLLECTION_TEST_HANDLE(Name, MetaMember)                                 \
+  class Name : public dravik::lang::view::ElementHandle<Name##Impl> {            \
+   public:                                                                       \
+    using ElementHandle::ElementHandle;                                          \
+    static meta::Class const& metaClass() { return TestMeta::get().MetaMember; } \
   };
 COLLECTION_TEST_HANDLE(Block, block)
 COLLECTION_TEST_HANDLE(Connectible, connectible)

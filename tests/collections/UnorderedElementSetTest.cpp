@@ -52,8 +52,9 @@ TEST_F(SetTest, InsertElementChecksThenInsertsAndLinks) {
   auto [position, inserted] = ports->insertElement(p1);
   EXPECT_TRUE(inserted);
   EXPECT_EQ(position->get(), p1.get());
-  EXPECT_EQ(world.trace(), (Lines{"begin:PortViews(b)", "modifying:PortViews(b)", "link:inverseAddThis:BlockView(p1)",
-                                  "note:inverseAdd(p1,b,BlockView)", "container(p1,PortViews)", "commit:PortViews(b)"}));
+  EXPECT_EQ(world.trace(),
+            (Lines{"begin:PortViews(b)", "modifying:PortViews(b)", "link:inverseAddThis:BlockView(p1)",
+                   "note:inverseAdd(p1,b,BlockView)", "container(p1,PortViews)", "commit:PortViews(b)"}));
   world.record();
   auto again = ports->insertElement(p1);
   EXPECT_FALSE(again.second);
@@ -145,7 +146,8 @@ TEST_F(SetTest, GenericRemoveAndClear) {
   ASSERT_EQ(trace.size(), 9u);  // begin, modifying, three lines per element, commit
   EXPECT_EQ(trace.front(), "begin:PortViews(b)");
   EXPECT_EQ(trace.back(), "commit:PortViews(b)");
-  EXPECT_EQ(sorted(world.trace("note")), (Lines{"note:inverseRemove(p2,b,BlockView)", "note:inverseRemove(p3,b,BlockView)"}));
+  EXPECT_EQ(sorted(world.trace("note")),
+            (Lines{"note:inverseRemove(p2,b,BlockView)", "note:inverseRemove(p3,b,BlockView)"}));
   EXPECT_TRUE(ports->empty());
   ASSERT_NE(ports->getProxyMap(), nullptr);
   EXPECT_TRUE(ports->getProxyMap()->empty());
@@ -176,7 +178,8 @@ TEST_F(SetTest, BasicOperationsChangeOnlyTheSet) {
   ports->basicAdd(collections::untyped(p1));  // present: still one change, no link
   ports->basicClear();
   ports->basicAdd(ModelElement());  // nothing to insert, no change
-  EXPECT_EQ(world.trace(), (Lines{"begin:PortViews(b)", "modifying:PortViews(b)", "commit:PortViews(b)", "modifying:PortViews(b)"}));
+  EXPECT_EQ(world.trace(),
+            (Lines{"begin:PortViews(b)", "modifying:PortViews(b)", "commit:PortViews(b)", "modifying:PortViews(b)"}));
   EXPECT_TRUE(ports->empty());
   EXPECT_EQ(namesOf(ports->getAllValuesAndProxies()), Lines{"proxy"});
   EXPECT_EQ(p1->container(), b.get());

@@ -46,7 +46,8 @@ TEST_F(Builders, OnlyGivenValuesAreApplied) {
   EXPECT_EQ(view::BlockViewImpl::sparse_Rotation.find(bv.get()), 90.0);
   EXPECT_FALSE(bv->hasStyle());
   std::vector<std::string> const order = trace({Kind::Modifying, Kind::Created});
-  EXPECT_EQ(order, (std::vector<std::string>{"modifying(bv,3)", "created(bv)"})) << "the setter runs before the announcement";
+  EXPECT_EQ(order, (std::vector<std::string>{"modifying(bv,3)", "created(bv)"}))
+      << "the setter runs before the announcement";
 }
 
 TEST_F(Builders, RefusedValuesAndChildBuildersLeaveTheBuilderAsItWas) {
@@ -166,7 +167,8 @@ TEST_F(Builders, AFailedConstructionLeavesNothingBehind) {
   {
     view::BlockView::Builder builder(model);
     builder.setOrAdd(pkg.property_BlockView_Mirror, single(view::values::booleanType(), true));
-    builder.setOrAdd(pkg.property_BlockView_Block, view::elements::makeElementValue(pkg.property_BlockView_Block, foreign));
+    builder.setOrAdd(pkg.property_BlockView_Block,
+                     view::elements::makeElementValue(pkg.property_BlockView_Block, foreign));
     std::unique_ptr<ModelElement::Builder> port = portBuilder();
     builder.setOrAdd(pkg.property_BlockView_PortViews, port);
     EXPECT_EQ(raisedKey([&] { builder.create({}); }), "cross-model");

@@ -152,10 +152,12 @@ TEST_F(CollectionUndo, EveryKindOfSlotChangeIsTakenBackAndMadeAgain) {
       {"replace", [](CollectionUndo& t, Ports const& p) { t.ports()->setAtChecked(0, p[3]); }},
       {"erase a range", [](CollectionUndo& t, Ports const&) { t.ports()->eraseRange(0, 2); }},
       {"clear without upkeep", [](CollectionUndo& t, Ports const&) { t.ports()->basicClear(); }},
-      {"move to an index", [](CollectionUndo& t, Ports const& p) {
+      {"move to an index",
+       [](CollectionUndo& t, Ports const& p) {
          t.ports()->getGenericInterface()->genericEnsureAt(ModelElement(p[2].get()), 0);
        }},
-      {"several", [](CollectionUndo& t, Ports const& p) {
+      {"several",
+       [](CollectionUndo& t, Ports const& p) {
          t.ports()->removeAtHelper(0);
          t.ports()->collectionAddElement(p[3]);
          t.ports()->setAtChecked(0, p[0]);

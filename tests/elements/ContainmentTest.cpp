@@ -79,9 +79,10 @@ TEST_F(Containment, AddingIntoAnUnreadCollectionNoticesFirstThenLoadsIt) {
   source->setContents(ModelElement(bv.get()), pkg.property_BlockView_PortViews, {ModelElement(stored.get())});
   record();
   bv->inverseAdd(ModelElement(added.get()), pkg.property_BlockView_PortViews);
-  EXPECT_EQ(trace({Kind::Modifying, Kind::DataSourceQuery, Kind::CollectionModifying}),
-            (std::vector<std::string>{"modifying(bv,5)", "query(bv,loadContents:PortViews)",
-                                      "collection(bv,PortViews)" /* loading */, "collection(bv,PortViews)" /* adding */}));
+  EXPECT_EQ(
+      trace({Kind::Modifying, Kind::DataSourceQuery, Kind::CollectionModifying}),
+      (std::vector<std::string>{"modifying(bv,5)", "query(bv,loadContents:PortViews)",
+                                "collection(bv,PortViews)" /* loading */, "collection(bv,PortViews)" /* adding */}));
   EXPECT_EQ(portNames(bv), (std::vector<std::string>{"stored", "added"}));
   EXPECT_EQ(source->loadCount(), 1) << "loaded once, when it was created";
 }
@@ -151,7 +152,7 @@ TEST_F(Containment, DisassociationsClearTheirOwnKindsOfLinks) {
   bv->disassociateIncoming();
   pv->disassociateIncoming();
   EXPECT_EQ(trace(), (std::vector<std::string>{"begin", "modifying(bv,7)", "commit", "begin", "modifying(pv,2)",
-                                                "commit", "begin", "modifying(pv,4)", "commit"}));
+                                               "commit", "begin", "modifying(pv,4)", "commit"}));
   EXPECT_TRUE(bv->hasStyle());
   EXPECT_EQ(pv->getBlockView(), bv) << "the container link stays";
 

@@ -104,7 +104,8 @@ class ElementFixture : public ::testing::Test {
 
   // Makes `proxy` stand for `target` (a local proxy of this model).
   void makeProxyFor(ModelElement const& proxy, ModelElement const& target) {
-    ProxyId const id(ElementId{proxy->getMetaClass()->getQualifiedName(), u"proxy-of-" + toUtf16(nameOf(proxy->getUuid()))});
+    ProxyId const id(
+        ElementId{proxy->getMetaClass()->getQualifiedName(), u"proxy-of-" + toUtf16(nameOf(proxy->getUuid()))});
     model->convertToProxy(*proxy, id);
     model->setProxyTarget(id, target);
   }
@@ -139,17 +140,38 @@ class ElementFixture : public ::testing::Test {
       if (!wanted) continue;
       std::string const who = nameOf(event.element);
       switch (event.kind) {
-        case Kind::Begin: out.push_back("begin"); break;
-        case Kind::Commit: out.push_back("commit"); break;
-        case Kind::Rollback: out.push_back("rollback"); break;
-        case Kind::Created: out.push_back("created(" + who + ")"); break;
-        case Kind::Destroyed: out.push_back("destroyed(" + who + ")"); break;
-        case Kind::Modifying: out.push_back("modifying(" + who + "," + std::to_string(event.index) + ")"); break;
-        case Kind::CollectionModifying: out.push_back("collection(" + who + "," + event.detail + ")"); break;
-        case Kind::Link: out.push_back("link(" + who + "," + event.detail + ")"); break;
-        case Kind::Unlink: out.push_back("unlink(" + who + ")"); break;
-        case Kind::DataSourceQuery: out.push_back("query(" + who + "," + event.detail + ")"); break;
-        default: break;
+        case Kind::Begin:
+          out.push_back("begin");
+          break;
+        case Kind::Commit:
+          out.push_back("commit");
+          break;
+        case Kind::Rollback:
+          out.push_back("rollback");
+          break;
+        case Kind::Created:
+          out.push_back("created(" + who + ")");
+          break;
+        case Kind::Destroyed:
+          out.push_back("destroyed(" + who + ")");
+          break;
+        case Kind::Modifying:
+          out.push_back("modifying(" + who + "," + std::to_string(event.index) + ")");
+          break;
+        case Kind::CollectionModifying:
+          out.push_back("collection(" + who + "," + event.detail + ")");
+          break;
+        case Kind::Link:
+          out.push_back("link(" + who + "," + event.detail + ")");
+          break;
+        case Kind::Unlink:
+          out.push_back("unlink(" + who + ")");
+          break;
+        case Kind::DataSourceQuery:
+          out.push_back("query(" + who + "," + event.detail + ")");
+          break;
+        default:
+          break;
       }
     }
     return out;

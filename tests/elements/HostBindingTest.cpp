@@ -17,8 +17,7 @@ TEST(Host, ABindingIsNewOncePerLiveBindingAndHoldsOneReference) {
   vx::zero::qi::registerElementHostClass("test.Base", "");
   vx::zero::qi::registerElementHostClass("test.Derived", "test.Base");
   vx::zero::Model const model = vx::zero::Model::create();
-  dravik::lang::view::BlockView const element =
-      dravik::lang::view::BlockView::create(model, boost::uuids::uuid{});
+  dravik::lang::view::BlockView const element = dravik::lang::view::BlockView::create(model, boost::uuids::uuid{});
   vx::zero::ModelElementImpl* impl = element.get();
   int const count = impl->refCount();
 
@@ -43,8 +42,7 @@ TEST(Host, ABindingIsNewOncePerLiveBindingAndHoldsOneReference) {
 
 TEST(Host, ACollectionBindingHoldsItsOwner) {
   vx::zero::Model const model = vx::zero::Model::create();
-  dravik::lang::view::BlockView const element =
-      dravik::lang::view::BlockView::create(model, boost::uuids::uuid{});
+  dravik::lang::view::BlockView const element = dravik::lang::view::BlockView::create(model, boost::uuids::uuid{});
   auto const* collection = element->getPortViews();
   ASSERT_NE(collection, nullptr);
   int const count = element->refCount();

@@ -38,8 +38,7 @@ TEST_F(NetworkViews, TheEagerCollectionAsksNothingAndTheLazyOneAsksTheDataSource
   // On a proxy the getter refuses, the reflective read of the eager collection does not.
   makeProxyFor(ModelElement(nv.get()), ModelElement(networkView("elsewhere").get()));
   EXPECT_EQ(raisedKey([&] { nv->getSegmentViews(); }), "CannotModifyProxy");
-  EXPECT_EQ(raisedKey([&] { nv->getPropertyValue(pkg.property_NetworkView_SegmentViews, Tag::IN_MEMORY_ONLY); }),
-            "");
+  EXPECT_EQ(raisedKey([&] { nv->getPropertyValue(pkg.property_NetworkView_SegmentViews, Tag::IN_MEMORY_ONLY); }), "");
 }
 
 // A child listed twice in SegmentEndViews keeps its container link while either entry is left,
@@ -86,8 +85,8 @@ TEST_F(NetworkViews, TheContainerLinkFollowsTheGraphViewsCollection) {
   {
     Transaction transaction = model->beginTransaction(false);
     nv->setGraphView(next);
-    Value const old = model->getTransactionStorage(*nv)->getOldValue(pkg.property_NetworkView_GraphView,
-                                                                      Tag::PUBLIC_ACCESS);
+    Value const old =
+        model->getTransactionStorage(*nv)->getOldValue(pkg.property_NetworkView_GraphView, Tag::PUBLIC_ACCESS);
     EXPECT_EQ(old.getValue<view::GraphView>(), gv);
     transaction.commit();
   }

@@ -39,7 +39,8 @@ class Program : public ElementFixture {
         continue;
       }
       std::string text = std::to_string(value.hash());
-      if (value.kind == ValueMeta::KIND_SINGLE && value.type && dynamic_cast<meta::ClassImpl const*>(value.type.get())) {
+      if (value.kind == ValueMeta::KIND_SINGLE && value.type &&
+          dynamic_cast<meta::ClassImpl const*>(value.type.get())) {
         ModelElement const referent = value.getValue<ModelElement>();
         text = referent ? nameOf(referent->getUuid()) + (referent->isAlive() ? "" : "(dead)") : "-";
         if (referent && property->isComposite())
@@ -106,27 +107,29 @@ TEST_F(Program, BuildEditUndoRedoAndDestroyBlockViews) {
 
   std::vector<std::vector<std::string>> created;
   for (auto const& bv : views) created.push_back(state(ModelElement(bv.get())));
-  EXPECT_EQ(created[1], (std::vector<std::string>{
-                            "Rect=" + std::to_string(second->getPropertyValue(pkg.property_BlockView_Rect, Tag::PUBLIC_ACCESS).hash()),
-                            "Mirror=" + std::to_string(single(view::values::booleanType(), true).hash()),
-                            "Rotation=" + std::to_string(single(view::values::realType(), 15.0).hash()),
-                            "Style=Foreground=" +
-                                std::to_string(single(meta::Type(pkg.datatype_Color), view::style::Color{0.1, 0, 0, 1}).hash()),
-                            "Style=Background=" + std::to_string(view::values::makeEmptyValue({}).hash()),
-                            "Style=style1",
-                            "PortViews=Location=" +
-                                std::to_string(single(meta::Type(pkg.datatype_Point2D), geometry::Point2D{0, 0}).hash()),
-                            "PortViews=Port=port2",
-                            "PortViews=BlockView=bv1",
-                            "PortViews=SegmentView=-",
-                            "PortViews=Location=" +
-                                std::to_string(single(meta::Type(pkg.datatype_Point2D), geometry::Point2D{1, 0}).hash()),
-                            "PortViews=Port=port3",
-                            "PortViews=BlockView=bv1",
-                            "PortViews=SegmentView=-",
-                            "GraphView=-",
-                            "Block=block1",
-                        }));
+  EXPECT_EQ(
+      created[1],
+      (std::vector<std::string>{
+          "Rect=" + std::to_string(second->getPropertyValue(pkg.property_BlockView_Rect, Tag::PUBLIC_ACCESS).hash()),
+          "Mirror=" + std::to_string(single(view::values::booleanType(), true).hash()),
+          "Rotation=" + std::to_string(single(view::values::realType(), 15.0).hash()),
+          "Style=Foreground=" +
+              std::to_string(single(meta::Type(pkg.datatype_Color), view::style::Color{0.1, 0, 0, 1}).hash()),
+          "Style=Background=" + std::to_string(view::values::makeEmptyValue({}).hash()),
+          "Style=style1",
+          "PortViews=Location=" +
+              std::to_string(single(meta::Type(pkg.datatype_Point2D), geometry::Point2D{0, 0}).hash()),
+          "PortViews=Port=port2",
+          "PortViews=BlockView=bv1",
+          "PortViews=SegmentView=-",
+          "PortViews=Location=" +
+              std::to_string(single(meta::Type(pkg.datatype_Point2D), geometry::Point2D{1, 0}).hash()),
+          "PortViews=Port=port3",
+          "PortViews=BlockView=bv1",
+          "PortViews=SegmentView=-",
+          "GraphView=-",
+          "Block=block1",
+      }));
 
   // Edit: reflectively by index, through the setters and through createInto.
   {

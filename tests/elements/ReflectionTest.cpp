@@ -27,8 +27,8 @@ TEST_F(Reflection, HasAnswersPerKindAndTagWithoutCreatingCollections) {
     meta::Property const* property;
     bool publicAnswer, inMemoryAnswer;
   } const rows[] = {
-      {&pkg.property_BlockView_Rect, true, true},       {&pkg.property_BlockView_Mirror, true, true},
-      {&pkg.property_BlockView_Rotation, true, true},   {&pkg.property_BlockView_Style, false, false},
+      {&pkg.property_BlockView_Rect, true, true},        {&pkg.property_BlockView_Mirror, true, true},
+      {&pkg.property_BlockView_Rotation, true, true},    {&pkg.property_BlockView_Style, false, false},
       {&pkg.property_BlockView_PortViews, true, false},  // the data source decides only when asked to
       {&pkg.property_BlockView_GraphView, false, false}, {&pkg.property_BlockView_Block, false, false},
   };
@@ -96,8 +96,7 @@ TEST_F(Reflection, TagsThatResolveNothingGiveTheStoredProxy) {
   for (Tag const* tag : {&Tag::IN_MEMORY_ONLY, &Tag::NO_PROXY_RESOLVE})
     EXPECT_EQ(bv->getPropertyValue(pkg.property_BlockView_Block, *tag).getValue<syntax::Block>(), proxy);
   EXPECT_EQ(bv->getPropertyValue(pkg.property_BlockView_Block, Tag::PUBLIC_ACCESS).getValue<syntax::Block>(), target);
-  EXPECT_EQ(bv->getPropertyValue(pkg.property_BlockView_Block, Tag::NO_PROXY_RESOLVE).getValue<syntax::Block>(),
-            target)
+  EXPECT_EQ(bv->getPropertyValue(pkg.property_BlockView_Block, Tag::NO_PROXY_RESOLVE).getValue<syntax::Block>(), target)
       << "the resolved block replaced the proxy in the field";
 
   // A lazy collection is created and loaded whatever the tag, and refused on a proxy.
@@ -115,8 +114,8 @@ TEST_F(Reflection, SetChecksTheValueTypeBeforeAnythingChanges) {
     std::function<void()> set;
     std::u16string offered;
   } const rows[] = {
-      {"Mirror from a Real", [&] { bv->setPropertyValue(pkg.property_BlockView_Mirror, realValue(1), Tag::PUBLIC_ACCESS); },
-       u"Real"},
+      {"Mirror from a Real",
+       [&] { bv->setPropertyValue(pkg.property_BlockView_Mirror, realValue(1), Tag::PUBLIC_ACCESS); }, u"Real"},
       {"Rect from a Size",
        [&] {
          bv->setPropertyValue(pkg.property_BlockView_Rect,
@@ -151,10 +150,9 @@ TEST_F(Reflection, SetChecksTheValueTypeBeforeAnythingChanges) {
   EXPECT_FALSE(st->getForeground());
 
   // Collections are changed through the collection, not here.
-  EXPECT_EQ(raisedKey([&] {
-              bv->setPropertyValue(pkg.property_BlockView_PortViews, elementValue(pv), Tag::PUBLIC_ACCESS);
-            }),
-            "framework");
+  EXPECT_EQ(
+      raisedKey([&] { bv->setPropertyValue(pkg.property_BlockView_PortViews, elementValue(pv), Tag::PUBLIC_ACCESS); }),
+      "framework");
 }
 
 TEST_F(Reflection, SetGoesThroughTheSetterOfEachKind) {
@@ -226,10 +224,10 @@ TEST_F(Reflection, PropertiesByIndexFollowTheClassChain) {
   view::PortView pv = portView("pv");
   view::style::Style st = style("st");
   view::JunctionView junction = make<view::JunctionView>("junction");
-  meta::Property const* const blockViewSlots[] = {
-      &pkg.property_BlockView_Rect,      &pkg.property_BlockView_Mirror,    &pkg.property_BlockView_Rotation,
-      &pkg.property_BlockView_Style,     &pkg.property_BlockView_PortViews, &pkg.property_BlockView_GraphView,
-      &pkg.property_BlockView_Block};
+  meta::Property const* const blockViewSlots[] = {&pkg.property_BlockView_Rect,      &pkg.property_BlockView_Mirror,
+                                                  &pkg.property_BlockView_Rotation,  &pkg.property_BlockView_Style,
+                                                  &pkg.property_BlockView_PortViews, &pkg.property_BlockView_GraphView,
+                                                  &pkg.property_BlockView_Block};
   for (std::uint64_t i = 1; i <= 7; ++i) EXPECT_EQ(bv->getPropertyByIndex(i), *blockViewSlots[i - 1]) << i;
   EXPECT_EQ(bv->getPropertyByIndex(0), meta::Property()) << "left to the framework";
   EXPECT_EQ(bv->getPropertyByIndex(8), meta::Property());

@@ -23,7 +23,8 @@ TEST_F(SegmentEnds, AJunctionBuilderAppendsEachSegmentViewItIsGiven) {
   builder.setOrAdd(pkg.property_Connectible_Location, point(3, 4));
   builder.setOrAdd(pkg.property_JunctionView_SegmentViews, element(s1));
   builder.setOrAdd(pkg.property_JunctionView_SegmentViews, element(s1));
-  builder.setOrAdd(pkg.property_JunctionView_SegmentViews, view::values::makeEmptyValue(meta::Type(pkg.class_SegmentView)));
+  builder.setOrAdd(pkg.property_JunctionView_SegmentViews,
+                   view::values::makeEmptyValue(meta::Type(pkg.class_SegmentView)));
   builder.setOrAdd(pkg.property_JunctionView_SegmentViews, element(s2));
   EXPECT_TRUE(builder.givenProperties().test(1) && builder.givenProperties().test(2));
   EXPECT_EQ(raisedKey([&] { builder.setOrAdd(pkg.property_JunctionView_SegmentViews, element(blockView("b"))); }),
@@ -66,7 +67,8 @@ TEST_F(SegmentEnds, AJunctionsSegmentViewsAreReferencesOnly) {
   model->undo();
   EXPECT_TRUE(junction->getSegmentViews()->empty()) << "the first add undone to empty";
   model->redo();
-  for (std::size_t i = 1; i < segments.size(); ++i) junction->getSegmentViewsMutable()->collectionAddElement(segments[i]);
+  for (std::size_t i = 1; i < segments.size(); ++i)
+    junction->getSegmentViewsMutable()->collectionAddElement(segments[i]);
   record();
   junction->disassociateIncoming();
   EXPECT_EQ(trace({Kind::CollectionModifying}), (std::vector<std::string>{"collection(junction,SegmentViews)"}));

@@ -227,9 +227,9 @@ TEST_F(SegmentViews, ElementsReleasedAfterTheTeardownAtExitTouchNothingFreed) {
         view::SegmentView s = view::SegmentView::create(late, ElementImpl::generateNewUuid());
         s->getWaypointsMutable()->push_back({1, 1});
         Impl::sparse_Waypoints.tearDown();
-        bool const readsNone = !s->hasWaypoints() && s->getWaypoints() == nullptr &&
-                               s->getPropertyValue(package().property_SegmentView_Waypoints, Tag::PUBLIC_ACCESS).payload ==
-                                   nullptr;
+        bool const readsNone =
+            !s->hasWaypoints() && s->getWaypoints() == nullptr &&
+            s->getPropertyValue(package().property_SegmentView_Waypoints, Tag::PUBLIC_ACCESS).payload == nullptr;
         s = view::SegmentView();
         late = Model();
         std::exit(readsNone ? 0 : 1);

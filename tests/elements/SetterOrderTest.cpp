@@ -30,8 +30,8 @@ struct SetterCase {
 class SetterOrder : public ElementFixture {
  protected:
   World world() {
-    return World{this,         blockView("bv"), blockView("other"),     portView("pv"),
-                 style("st"),  style("st2"),    block("b"),             block("foreign", otherModel)};
+    return World{this,        blockView("bv"), blockView("other"), portView("pv"),
+                 style("st"), style("st2"),    block("b"),         block("foreign", otherModel)};
   }
 
   void run(std::vector<SetterCase> const& cases) {
@@ -58,18 +58,30 @@ TEST_F(SetterOrder, ValuesNotifyOnlyWhatChanges) {
       {"Rect changed", {}, [](World& w) { w.bv->setRect(rect(1, 2, 3, 4)); }, changeOf("bv", 1)},
       {"Rect unchanged", [](World& w) { w.bv->setRect(rect(1, 2, 3, 4)); },
        [](World& w) { w.bv->setRect(rect(1, 2, 3, 4)); }, nothing},
-      {"Rect with a NaN, set twice", {},
+      {"Rect with a NaN, set twice",
+       {},
        [](World& w) {
          w.bv->setRect(rect(NaN, 0, 0, 0));
          w.bv->setRect(rect(NaN, 0, 0, 0));
        },
        {"begin", "modifying(bv,1)", "commit", "begin", "modifying(bv,1)", "commit"}},
-      {"Location changed", {}, [](World& w) { w.pv->setLocation({3, 4}); }, changeOf("pv", 1)},
-      {"Location unchanged", {}, [](World& w) { w.pv->setLocation({0, 0}); }, nothing},
+      {"Location changed",
+       {},
+       [](World& w) {
+         w.pv->setLocation({3, 4});
+       },
+       changeOf("pv", 1)},
+      {"Location unchanged",
+       {},
+       [](World& w) {
+         w.pv->setLocation({0, 0});
+       },
+       nothing},
       {"Mirror set", {}, [](World& w) { w.bv->setMirror(true); }, changeOf("bv", 2)},
       {"Mirror at its default", {}, [](World& w) { w.bv->setMirror(false); }, nothing},
       {"Rotation -0.0 at the default 0.0", {}, [](World& w) { w.bv->setRotation(-0.0); }, nothing},
-      {"Rotation NaN twice", {},
+      {"Rotation NaN twice",
+       {},
        [](World& w) {
          w.bv->setRotation(NaN);
          w.bv->setRotation(NaN);
@@ -79,8 +91,14 @@ TEST_F(SetterOrder, ValuesNotifyOnlyWhatChanges) {
       {"Foreground equal", [color](World& w) { w.st->setForeground(color); },
        [color](World& w) { w.st->setForeground(color); }, nothing},
       {"Background unset to unset", {}, [](World& w) { w.st->setBackground(boost::none); }, nothing},
-      {"Background NaN against the same NaN", [](World& w) { w.st->setBackground(view::style::Color{NaN, 0, 0, 0}); },
-       [](World& w) { w.st->setBackground(view::style::Color{NaN, 0, 0, 0}); }, changeOf("st", 2)},
+      {"Background NaN against the same NaN",
+       [](World& w) {
+         w.st->setBackground(view::style::Color{NaN, 0, 0, 0});
+       },
+       [](World& w) {
+         w.st->setBackground(view::style::Color{NaN, 0, 0, 0});
+       },
+       changeOf("st", 2)},
   });
 }
 
@@ -89,14 +107,14 @@ TEST_F(SetterOrder, ReferencesCheckTheModelBeforeTheTransaction) {
       {"Block changed", {}, [](World& w) { w.bv->setBlock(w.b); }, changeOf("bv", 7)},
       {"Block unchanged through another handle", [](World& w) { w.bv->setBlock(w.b); },
        [](World& w) { w.bv->setBlock(syntax::Block(w.b.get())); }, nothing},
-      {"Block of another model", [](World& w) { w.bv->setBlock(w.b); },
-       [](World& w) { w.bv->setBlock(w.foreignB); }, nothing, "cross-model"},
-      {"Block cleared", [](World& w) { w.bv->setBlock(w.b); }, [](World& w) { w.bv->setBlock({}); },
-       changeOf("bv", 7)},
+      {"Block of another model", [](World& w) { w.bv->setBlock(w.b); }, [](World& w) { w.bv->setBlock(w.foreignB); },
+       nothing, "cross-model"},
+      {"Block cleared", [](World& w) { w.bv->setBlock(w.b); }, [](World& w) { w.bv->setBlock({}); }, changeOf("bv", 7)},
       {"Port of another model",
        {},
        [](World& w) { w.pv->setPort(w.fixture->make<syntax::Port>("foreignPort", w.fixture->otherModel)); },
-       nothing, "cross-model"},
+       nothing,
+       "cross-model"},
       {"Style contained",
        {},
        [](World& w) { w.bv->setStyle(w.st); },
@@ -104,8 +122,7 @@ TEST_F(SetterOrder, ReferencesCheckTheModelBeforeTheTransaction) {
       {"Style replaced: the old one leaves, the new one is contained",
        [](World& w) { w.bv->setStyle(w.st); },
        [](World& w) { w.bv->setStyle(w.st2); },
-       {"begin", "modifying(bv,4)", "unlink(st)", "link(st2,setContainedByThis:Style)", "link(st2,Style)",
-        "commit"}},
+       {"begin", "modifying(bv,4)", "unlink(st)", "link(st2,setContainedByThis:Style)", "link(st2,Style)", "commit"}},
       {"Style it already contains", [](World& w) { w.bv->setStyle(w.st); }, [](World& w) { w.bv->setStyle(w.st); },
        nothing},
   });

@@ -46,7 +46,9 @@ TEST(Utf, MalformedUtf8IsReplacedNeverMisread) {
 }
 
 TEST(Utf, UnpairedSurrogatesBecomeReplacementCharacters) {
-  EXPECT_EQ(toUtf8(std::u16string{u'a', 0xD800, u'b'}), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(toUtf8(std::u16string{u'a', 0xD800, u'b'}),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(toUtf8(std::u16string{0xDC00, 0xD83D, 0xDE00}), "\xEF\xBF\xBD\xF0\x9F\x98\x80");
   EXPECT_EQ(toUtf8(std::u16string{0xD83D}), "\xEF\xBF\xBD");
 }

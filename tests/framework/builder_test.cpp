@@ -124,9 +124,8 @@ TEST_F(BuilderFixture, AFailedCreationLeavesNoElementBehind) {
   EXPECT_EQ(model->liveElementCount(), 0u) << "the root and the children made before are rolled back";
   EXPECT_FALSE(model->isInTransaction());
   EXPECT_EQ(model->undoDepth(), 0u);
-  for (ModelElement::Builder* b :
-       std::initializer_list<ModelElement::Builder*>{builder.get(), builder->child.get(), builder->children[0].get(),
-                                                     builder->children[1].get()})
+  for (ModelElement::Builder* b : std::initializer_list<ModelElement::Builder*>{
+           builder.get(), builder->child.get(), builder->children[0].get(), builder->children[1].get()})
     EXPECT_EQ(b->getOrchestrator(), nullptr);
 
   // Fixed, the same builder creates.
@@ -177,7 +176,8 @@ TEST_F(BuilderFixture, ReferencesSetBeforeTheElementIsAnnouncedKeepNoStorage) {
   EXPECT_EQ(node->getBuddy(), buddy);
   EXPECT_EQ(node->copyCount[BUDDY], 0) << "an element under construction has nothing to restore";
   auto const lines = model->getEventLog().lines();
-  auto const notice = std::find(lines.begin(), lines.end(), "modifying(" + boost::uuids::to_string(node->uuid()) + ",5)");
+  auto const notice =
+      std::find(lines.begin(), lines.end(), "modifying(" + boost::uuids::to_string(node->uuid()) + ",5)");
   auto const created = std::find(lines.begin(), lines.end(), "created(" + boost::uuids::to_string(node->uuid()) + ")");
   EXPECT_LT(notice, created) << "the setter's notice comes before the creation";
   model->undo();

@@ -23,8 +23,8 @@ struct NodeFixture : ::testing::Test {
 
 TEST_F(NodeFixture, FrameworkAnswersWhatNoClassHandles) {
   Node n = Node::create(model);
-  meta::Property foreign = meta::Property::create(Model::create(), ElementImpl::generateNewUuid(), u"Foreign",
-                                                  VALUE_SINGLE, false);
+  meta::Property foreign =
+      meta::Property::create(Model::create(), ElementImpl::generateNewUuid(), u"Foreign", VALUE_SINGLE, false);
   ModelElementImpl& base = *n;
   EXPECT_FALSE(base.hasPropertyValue(foreign, Tag::PUBLIC_ACCESS));
   EXPECT_THROW(base.getPropertyValue(foreign, Tag::PUBLIC_ACCESS), FrameworkError);
@@ -108,8 +108,8 @@ TEST_F(NodeFixture, CircularContainmentAndForeignModelsAreRefusedBeforeAnyChange
     bool refused;
   };
   Case const cases[] = {
-      {root, root, true},  {root, mid, true}, {root, leaf, true},   {mid, leaf, true},
-      {leaf, root, false}, {mid, Node(), false},
+      {root, root, true}, {root, mid, true},   {root, leaf, true},
+      {mid, leaf, true},  {leaf, root, false}, {mid, Node(), false},
   };
   for (auto const& c : cases) {
     if (c.refused) {
@@ -125,7 +125,8 @@ TEST_F(NodeFixture, CircularContainmentAndForeignModelsAreRefusedBeforeAnyChange
   Model other = Model::create();
   Node stranger = Node::create(other);
   EXPECT_THROW(root->setBuddy(stranger), CrossModelReferenceError);
-  EXPECT_THROW(ModelElementImpl::checkCompatibleModel(root.get(), stranger.get(), meta.buddy), CrossModelReferenceError);
+  EXPECT_THROW(ModelElementImpl::checkCompatibleModel(root.get(), stranger.get(), meta.buddy),
+               CrossModelReferenceError);
   EXPECT_NO_THROW(root->checkCompatibleModel(nullptr, meta.buddy));
   EXPECT_NO_THROW(root->checkCompatibleModel(leaf.get(), meta.buddy));
   EXPECT_FALSE(root->getBuddy());

@@ -47,8 +47,8 @@ NodeMeta const& NodeMeta::get() {
                         registry->getRealType());
     m.child = property(u"Child", VALUE_SINGLE_OPTIONAL, true, "6f1c0000-0000-4000-8000-000000000012", CHILD, nodeType);
     m.children = property(u"Children", VALUE_MANY, true, "6f1c0000-0000-4000-8000-000000000013", CHILDREN, nodeType);
-    m.parent = property(u"Parent", VALUE_SINGLE_OPTIONAL, false, "6f1c0000-0000-4000-8000-000000000014", PARENT,
-                        nodeType);
+    m.parent =
+        property(u"Parent", VALUE_SINGLE_OPTIONAL, false, "6f1c0000-0000-4000-8000-000000000014", PARENT, nodeType);
     m.buddy = property(u"Buddy", VALUE_SINGLE_OPTIONAL, false, "6f1c0000-0000-4000-8000-000000000015", BUDDY, nodeType);
     m.children->setIsOrdered(true);
     m.children->setIsUnique(true);
@@ -65,12 +65,18 @@ NodeMeta const& NodeMeta::get() {
 meta::Property const& NodeMeta::byIndex(std::uint64_t index) const {
   static meta::Property const none;
   switch (index) {
-    case WEIGHT: return weight;
-    case CHILD: return child;
-    case CHILDREN: return children;
-    case PARENT: return parent;
-    case BUDDY: return buddy;
-    default: return none;
+    case WEIGHT:
+      return weight;
+    case CHILD:
+      return child;
+    case CHILDREN:
+      return children;
+    case PARENT:
+      return parent;
+    case BUDDY:
+      return buddy;
+    default:
+      return none;
   }
 }
 
@@ -93,15 +99,15 @@ Value realValue(double value) {
 }
 
 Value nodeValue(Node const& node) {
-  Value v(ValueMeta(node ? meta::Type(node->getMetaClass()) : meta::Type(NodeMeta::get().node), ValueMeta::KIND_SINGLE));
+  Value v(
+      ValueMeta(node ? meta::Type(node->getMetaClass()) : meta::Type(NodeMeta::get().node), ValueMeta::KIND_SINGLE));
   v.setPayload<ModelElement>(node.element());
   return v;
 }
 
 // --- NodeList --------------------------------------------------------------------------------
 
-NodeList::NodeList(ModelElementImpl* owner, meta::Property const& property, meta::Property const& opposite,
-                   bool unique)
+NodeList::NodeList(ModelElementImpl* owner, meta::Property const& property, meta::Property const& opposite, bool unique)
     : ReferenceCollection(owner, property.get(), opposite.get()), m_unique(unique) {}
 
 meta::Type NodeList::getCollectionType() const { return NodeMeta::get().node; }
@@ -272,7 +278,8 @@ bool NodeImpl::hasPropertyValue(meta::Property const& property, ReflectionPrivat
   if (same(property, meta.weight)) return true;
   if (same(property, meta.child)) return m_child && m_child->isAlive();
   if (same(property, meta.children)) {
-    if (!m_children && (&tag == &ReflectionPrivateTag::IN_MEMORY_ONLY || &tag == &ReflectionPrivateTag::NO_PROXY_RESOLVE))
+    if (!m_children &&
+        (&tag == &ReflectionPrivateTag::IN_MEMORY_ONLY || &tag == &ReflectionPrivateTag::NO_PROXY_RESOLVE))
       return false;
     return hasChildren();
   }
@@ -386,9 +393,15 @@ void NodeImpl::copyValue(ModelElementImpl::Storage& base, std::uint64_t index) c
   if (index <= NODE_N) ++copyCount[index];
   auto const& meta = NodeMeta::get();
   switch (index) {
-    case WEIGHT: storage.weight = m_weight; break;
-    case CHILD: storage.child = m_child; break;
-    case BUDDY: storage.buddy = m_buddy; break;
+    case WEIGHT:
+      storage.weight = m_weight;
+      break;
+    case CHILD:
+      storage.child = m_child;
+      break;
+    case BUDDY:
+      storage.buddy = m_buddy;
+      break;
     case CHILDREN:
       if (hasChildren()) {
         NodeList& live = ensureChildren();  // a collection the data source fills is loaded first
@@ -404,7 +417,8 @@ void NodeImpl::copyValue(ModelElementImpl::Storage& base, std::uint64_t index) c
         storage.setOldContainer(ModelElement(), meta::Property());
       break;
     }
-    default: ModelElementImpl::copyValue(base, index);
+    default:
+      ModelElementImpl::copyValue(base, index);
   }
 }
 

@@ -122,11 +122,11 @@ TEST_F(UndoFixture, PropertiesThatEndWhereTheyBeganAreDroppedAtCommit) {
   committed([&] { a->addChild(d); });
   committed([&] {
     a->setWeight(5.0);
-    a->setWeight(0.0);        // back
-    a->setBuddy(b);           // changed
-    a->addChild(c);           // one child more, then removed again
+    a->setWeight(0.0);  // back
+    a->setBuddy(b);     // changed
+    a->addChild(c);     // one child more, then removed again
     a->removeChild(c);
-    c->setParent(b);          // c moves, then comes back to top level
+    c->setParent(b);  // c moves, then comes back to top level
     c->setParent(Node());
   });
   auto const* storageA = lastStorageOf(a);

@@ -21,11 +21,11 @@ namespace scripting_test {
 namespace {
 
 char const* const classes[] = {
-    "dravik.lang.view.BlockView",          "dravik.lang.view.Connectible",      "dravik.lang.view.GraphView",
-    "dravik.lang.view.JunctionView",       "dravik.lang.view.NetworkView",      "dravik.lang.view.PortView",
-    "dravik.lang.view.SegmentEndView",     "dravik.lang.view.SegmentView",      "dravik.lang.view.TerminatorView",
-    "dravik.lang.view.style.Style",        "dravik.lang.view.geometry.Point2D", "dravik.lang.view.geometry.Rect2D",
-    "dravik.lang.view.geometry.Size",      "dravik.lang.view.style.Color",
+    "dravik.lang.view.BlockView",      "dravik.lang.view.Connectible",      "dravik.lang.view.GraphView",
+    "dravik.lang.view.JunctionView",   "dravik.lang.view.NetworkView",      "dravik.lang.view.PortView",
+    "dravik.lang.view.SegmentEndView", "dravik.lang.view.SegmentView",      "dravik.lang.view.TerminatorView",
+    "dravik.lang.view.style.Style",    "dravik.lang.view.geometry.Point2D", "dravik.lang.view.geometry.Rect2D",
+    "dravik.lang.view.geometry.Size",  "dravik.lang.view.style.Color",
 };
 
 char const* const fieldNames[] = {"Rect", "Mirror", "Rotation", "Location", "Foreground", "Waypoints", "Nope", "X"};
@@ -52,9 +52,10 @@ class Driver {
   Var const& pooled() { return m_pool[pick(m_pool.size())]; }
 
   double someNumber() {
-    double const specials[] = {0.0, -1.0, 1e308, -0.0, std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity()};
-    return chance(50) ? specials[pick(std::size(specials))] : std::uniform_real_distribution<double>(-1e3, 1e3)(m_random);
+    double const specials[] = {
+        0.0, -1.0, 1e308, -0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    return chance(50) ? specials[pick(std::size(specials))]
+                      : std::uniform_real_distribution<double>(-1e3, 1e3)(m_random);
   }
 
   // A fresh random host value, or one of the pool.
@@ -108,7 +109,8 @@ class Driver {
   // standard error.
   static void trace(char const* cls, char const* what) {
     static bool const on = std::getenv("SCRIPT_FUZZ_TRACE") != nullptr;
-    if (on) std::cerr << cls << " " << what << " live " << script::liveObjects() << " bound " << script::bindings() << "\n";
+    if (on)
+      std::cerr << cls << " " << what << " live " << script::liveObjects() << " bound " << script::bindings() << "\n";
   }
 
   void step() {
@@ -201,8 +203,7 @@ TEST_F(ScriptingTest, RandomCallsThroughTheHostNeitherCrashNorLeak) {
   std::size_t runs = 0;
   bool const replay = std::getenv("SCRIPT_FUZZ_SEED") != nullptr;
   for (std::uint64_t seed = seeds.front();
-       runs < seeds.size() || (!replay && std::chrono::steady_clock::now() - start < budget);
-       ++runs) {
+       runs < seeds.size() || (!replay && std::chrono::steady_clock::now() - start < budget); ++runs) {
     seed = runs < seeds.size() ? seeds[runs] : std::mt19937_64(seed)();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::size_t const objects = script::liveObjects();

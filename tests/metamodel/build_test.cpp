@@ -28,8 +28,7 @@ constexpr std::size_t kMetaObjectsPerBuild = 55;
 constexpr int kCreateCallsPerBuild = 54;
 
 void expectEveryMemberAlive(View const& view) {
-#define EXPECT_MEMBER_ALIVE(handleType, name) \
-  EXPECT_TRUE(view.name && view.name->isAlive()) << #name;
+#define EXPECT_MEMBER_ALIVE(handleType, name) EXPECT_TRUE(view.name&& view.name->isAlive()) << #name;
   DRAVIK_LANG_VIEW_META_MEMBERS(EXPECT_MEMBER_ALIVE)
 #undef EXPECT_MEMBER_ALIVE
 }
@@ -62,8 +61,8 @@ TEST(MetamodelBuild, BuildsOnceInOneTransactionAfterTheSyntaxPackage) {
     return std::find_if(events.begin(), events.end(),
                         [&](ModelEvent const& e) { return e.kind == ModelEvent::Kind::Created && e.element == uuid; });
   };
-  auto const syntaxRootCreated = createdAt(dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance()
-                                               ->package_root->getUuid());
+  auto const syntaxRootCreated =
+      createdAt(dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance()->package_root->getUuid());
   auto const viewRootCreated = createdAt(viewRootUuid());
   ASSERT_NE(syntaxRootCreated, events.end());
   ASSERT_NE(viewRootCreated, events.end());
@@ -85,8 +84,8 @@ TEST(MetamodelBuild, BuildsOnceInOneTransactionAfterTheSyntaxPackage) {
   }
   EXPECT_EQ(createdInside, kMetaObjectsPerBuild);
   // Nothing of this package was created after the build's commit.
-  EXPECT_EQ(std::count_if(commit, events.end(), [](ModelEvent const& e) { return e.kind == ModelEvent::Kind::Created; }),
-            0);
+  EXPECT_EQ(
+      std::count_if(commit, events.end(), [](ModelEvent const& e) { return e.kind == ModelEvent::Kind::Created; }), 0);
 }
 
 // A failure injected at one framework call of the build.
@@ -119,7 +118,8 @@ TEST_P(FailedBuild, LeavesNothingBehindAndTheNextRequestBuildsAgain) {
   // The build transaction was rolled back: none of the metamodel's objects is alive.
   EXPECT_EQ(registryModel()->liveElementCount(), liveBefore);
   EXPECT_FALSE(registry().getType(u"dravik.lang.view.BlockView"));
-  EXPECT_EQ(log.lines(ModelEvent::Kind::Rollback), std::vector<std::string>{eventLine(ModelEvent::Kind::Rollback, {}, 1)});
+  EXPECT_EQ(log.lines(ModelEvent::Kind::Rollback),
+            std::vector<std::string>{eventLine(ModelEvent::Kind::Rollback, {}, 1)});
 
   // No singleton was left behind: the next request runs the whole build again.
   View* const view = View::getInstance();
@@ -138,16 +138,15 @@ TEST_P(FailedBuild, LeavesNothingBehindAndTheNextRequestBuildsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     AtEachStep, FailedBuild,
-    testing::Values(
-        InjectedFailure{"FirstPackage", FailureInjection::Point::MetaPackageCreate, 1},
-        InjectedFailure{"PropertyOfTheViewStep", FailureInjection::Point::MetaPackageCreate, 20},
-        InjectedFailure{"LastProperty", FailureInjection::Point::MetaPackageCreate, kCreateCallsPerBuild},
-        InjectedFailure{"FifthTypeRegistration", FailureInjection::Point::RegisterType, 5},
-        InjectedFailure{"LastTypeNames", FailureInjection::Point::RegisterTypeNames, 14},
-        InjectedFailure{"ColorSerializer", FailureInjection::Point::RegisterDatatypeSerializer, 4},
-        // The root package is registered inside the build transaction, so its failure rolls
-        // back the whole build too.
-        InjectedFailure{"RootRegistration", FailureInjection::Point::RegisterRootPackage, 1}),
+    testing::Values(InjectedFailure{"FirstPackage", FailureInjection::Point::MetaPackageCreate, 1},
+                    InjectedFailure{"PropertyOfTheViewStep", FailureInjection::Point::MetaPackageCreate, 20},
+                    InjectedFailure{"LastProperty", FailureInjection::Point::MetaPackageCreate, kCreateCallsPerBuild},
+                    InjectedFailure{"FifthTypeRegistration", FailureInjection::Point::RegisterType, 5},
+                    InjectedFailure{"LastTypeNames", FailureInjection::Point::RegisterTypeNames, 14},
+                    InjectedFailure{"ColorSerializer", FailureInjection::Point::RegisterDatatypeSerializer, 4},
+                    // The root package is registered inside the build transaction, so its failure rolls
+                    // back the whole build too.
+                    InjectedFailure{"RootRegistration", FailureInjection::Point::RegisterRootPackage, 1}),
     [](testing::TestParamInfo<InjectedFailure> const& info) { return std::string(info.param.name); });
 
 class FailureAtEveryCall : public testing::TestWithParam<FailureInjection::Point> {};

@@ -110,17 +110,17 @@ constexpr ExpectedProperty kExpectedProperties[] = {
      "CUS", kNever, 5, "01aa440e-b1a6-3924-8b2d-104e8ea14a54", &View::property_PortView_BlockView},
     {&View::property_BlockView_GraphView, "dravik.lang.view.BlockView", "GraphView", "dravik.lang.view.GraphView", 1,
      "UT", kNever, 6, "f34a95c9-25ca-300d-965e-eecc2b2336cc", &View::property_GraphView_BlockViews},
-    {&View::property_BlockView_Block, "dravik.lang.view.BlockView", "Block", "dravik.lang.syntax.Block", 1, "U",
-     kNever, 7, "897ab751-b245-3fd9-9b73-30cc8609a10d", nullptr},
+    {&View::property_BlockView_Block, "dravik.lang.view.BlockView", "Block", "dravik.lang.syntax.Block", 1, "U", kNever,
+     7, "897ab751-b245-3fd9-9b73-30cc8609a10d", nullptr},
     {&View::property_Connectible_Location, "dravik.lang.view.Connectible", "Location",
      "dravik.lang.view.geometry.Point2D", 1, "U", kNever, 1, "5548814e-42db-3b81-a740-36dab6ae3bfa", nullptr},
-    {&View::property_GraphView_BlockViews, "dravik.lang.view.GraphView", "BlockViews", "dravik.lang.view.BlockView",
-     2, "CUS", kNever, 1, "9f4af49e-3bec-312f-b2f8-998b44b46b6e", &View::property_BlockView_GraphView},
+    {&View::property_GraphView_BlockViews, "dravik.lang.view.GraphView", "BlockViews", "dravik.lang.view.BlockView", 2,
+     "CUS", kNever, 1, "9f4af49e-3bec-312f-b2f8-998b44b46b6e", &View::property_BlockView_GraphView},
     {&View::property_GraphView_NetworkViews, "dravik.lang.view.GraphView", "NetworkViews",
      "dravik.lang.view.NetworkView", 2, "CUS", kNever, 2, "3e35b08f-ca5d-3d9b-adf4-87e94392c097",
      &View::property_NetworkView_GraphView},
-    {&View::property_GraphView_Graph, "dravik.lang.view.GraphView", "Graph", "dravik.lang.syntax.Graph", 1, "U",
-     kNever, 3, "74d6fc34-f6bf-36ee-ac2f-a7d675b754ef", nullptr},
+    {&View::property_GraphView_Graph, "dravik.lang.view.GraphView", "Graph", "dravik.lang.syntax.Graph", 1, "U", kNever,
+     3, "74d6fc34-f6bf-36ee-ac2f-a7d675b754ef", nullptr},
     {&View::property_JunctionView_SegmentViews, "dravik.lang.view.JunctionView", "SegmentViews",
      "dravik.lang.view.SegmentView", 2, "T", kNever, 2, "3b5db517-e3b0-300c-afe4-7d42f7b4b733", nullptr},
     {&View::property_NetworkView_SegmentViews, "dravik.lang.view.NetworkView", "SegmentViews",
@@ -276,9 +276,10 @@ TEST_F(RegisteredContents, TypesHaveTheirNamesUuidsSuperclassesAndRegistrations)
       auto const cls = vx::zero::handle_cast<meta::Class>(type);
       ASSERT_TRUE(cls);
       EXPECT_EQ(cls->isAbstract(), row.isAbstract);
-      meta::Class const expectedSuperclass = std::string(row.superclass) == "ModelElement"
-                                                 ? vx::zero::ModelElement::metaClass()
-                                                 : vx::zero::handle_cast<meta::Class>(registered.types.at(row.superclass));
+      meta::Class const expectedSuperclass =
+          std::string(row.superclass) == "ModelElement"
+              ? vx::zero::ModelElement::metaClass()
+              : vx::zero::handle_cast<meta::Class>(registered.types.at(row.superclass));
       EXPECT_EQ(cls->getSuperclass(), expectedSuperclass);
       EXPECT_EQ(meta::PropertySerializerRegistry::getInstance()->getDatatypeSerializer(type), nullptr);
     } else {
@@ -357,10 +358,10 @@ TEST_F(RegisteredContents, EachDatatypeHasASerializerOfItsOwnClass) {
 
 TEST_F(RegisteredContents, PrimitiveFieldTypesAreTheFrameworksOwn) {
   EXPECT_EQ(view->property_BlockView_Mirror->getType(), registry().getBooleanType());
-  for (meta::Property const* real : {&view->property_BlockView_Rotation, &view->property_Point2D_X,
-                                     &view->property_Point2D_Y, &view->property_Size_Width, &view->property_Size_Height,
-                                     &view->property_Color_Red, &view->property_Color_Green, &view->property_Color_Blue,
-                                     &view->property_Color_Alpha}) {
+  for (meta::Property const* real :
+       {&view->property_BlockView_Rotation, &view->property_Point2D_X, &view->property_Point2D_Y,
+        &view->property_Size_Width, &view->property_Size_Height, &view->property_Color_Red, &view->property_Color_Green,
+        &view->property_Color_Blue, &view->property_Color_Alpha}) {
     EXPECT_EQ((*real)->getType(), registry().getRealType()) << (*real)->getNameNarrow();
     EXPECT_EQ((*real)->getType(), meta::internal::getPrimitiveTypeFromMetaRegistry(u"Real"));
   }

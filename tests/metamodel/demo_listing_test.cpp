@@ -79,10 +79,11 @@ void expectEntryMatches(Json const& entry, meta::Property const& property) {
   } else {
     EXPECT_TRUE(entry.at("opposite").is_null());
   }
-  std::set<std::string> keys{"kind", "name",    "qualifiedName", "uuid",   "owner",     "type",
-                             "valueFlags", "composite", "ordered", "unique", "sparse", "transient", "opposite"};
+  std::set<std::string> keys{"kind",      "name",    "qualifiedName", "uuid",   "owner",     "type",    "valueFlags",
+                             "composite", "ordered", "unique",        "sparse", "transient", "opposite"};
   switch (property->getDefaultState()) {
-    case meta::PropertyImpl::DefaultState::NeverSet: break;
+    case meta::PropertyImpl::DefaultState::NeverSet:
+      break;
     case meta::PropertyImpl::DefaultState::SetToNone:
       keys.insert("default");
       EXPECT_TRUE(entry.at("default").is_null());

@@ -30,10 +30,12 @@ inline vx::zero::Model const& registryModel() { return registry().getModel(); }
 
 // True when another thread can take the registry's lock right now.
 inline bool registryLockIsFree() {
-  return std::async(std::launch::async, [] {
-           std::unique_lock<std::recursive_mutex> lock(registry().getMutex(), std::try_to_lock);
-           return lock.owns_lock();
-         }).get();
+  return std::async(std::launch::async,
+                    [] {
+                      std::unique_lock<std::recursive_mutex> lock(registry().getMutex(), std::try_to_lock);
+                      return lock.owns_lock();
+                    })
+      .get();
 }
 
 // Between builds the registry is unlocked, its model frozen with no thaw alive and no
@@ -112,8 +114,7 @@ inline int failAtEveryCall(vx::zero::testing::FailureInjection::Point point, Bui
   }
 }
 
-inline std::string eventLine(vx::zero::ModelEvent::Kind kind, boost::uuids::uuid const& element = {},
-                             long index = -1) {
+inline std::string eventLine(vx::zero::ModelEvent::Kind kind, boost::uuids::uuid const& element = {}, long index = -1) {
   return vx::zero::ModelEvent{kind, element, index, {}}.toString();
 }
 

@@ -71,10 +71,10 @@ TEST_P(StaleRoot, IsHandledBeforeTheNewRootIsCreated) {
   // Transactions and the fate of the root UUID, in order.
   std::vector<std::string> sequence;
   for (ModelEvent const& e : log.events()) {
-    bool const transactionEvent = e.kind == ModelEvent::Kind::Begin || e.kind == ModelEvent::Kind::Commit ||
-                                  e.kind == ModelEvent::Kind::Rollback;
-    bool const rootEvent = (e.kind == ModelEvent::Kind::Created || e.kind == ModelEvent::Kind::Destroyed) &&
-                           e.element == viewRootUuid();
+    bool const transactionEvent =
+        e.kind == ModelEvent::Kind::Begin || e.kind == ModelEvent::Kind::Commit || e.kind == ModelEvent::Kind::Rollback;
+    bool const rootEvent =
+        (e.kind == ModelEvent::Kind::Created || e.kind == ModelEvent::Kind::Destroyed) && e.element == viewRootUuid();
     if (transactionEvent || rootEvent) sequence.push_back(e.toString());
   }
   std::vector<std::string> expected;
@@ -82,8 +82,9 @@ TEST_P(StaleRoot, IsHandledBeforeTheNewRootIsCreated) {
     expected = {eventLine(ModelEvent::Kind::Begin, {}, 1), eventLine(ModelEvent::Kind::Destroyed, viewRootUuid()),
                 eventLine(ModelEvent::Kind::Commit, {}, 1)};
   }
-  for (std::string line : {eventLine(ModelEvent::Kind::Begin, {}, 1), eventLine(ModelEvent::Kind::Created, viewRootUuid()),
-                           eventLine(ModelEvent::Kind::Commit, {}, 1)}) {
+  for (std::string line :
+       {eventLine(ModelEvent::Kind::Begin, {}, 1), eventLine(ModelEvent::Kind::Created, viewRootUuid()),
+        eventLine(ModelEvent::Kind::Commit, {}, 1)}) {
     expected.push_back(line);
   }
   EXPECT_EQ(sequence, expected);
@@ -121,9 +122,9 @@ TEST(StaleRootRemoval, FailingAtEveryCallLeavesTheStaleRootAndTheRetryRemovesIt)
   dravik::lang::syntax::MetaPackageDravik_lang_syntax::getInstance();
   meta::Package child;
   meta::Package const stale = makeStaleRootPackage(child);
-  EXPECT_EQ(failAtEveryCall(vx::zero::testing::FailureInjection::Point::UnregisterRootPackage,
-                            [] { View::getInstance(); }),
-            1);
+  EXPECT_EQ(
+      failAtEveryCall(vx::zero::testing::FailureInjection::Point::UnregisterRootPackage, [] { View::getInstance(); }),
+      1);
   EXPECT_FALSE(stale->isAlive());
   EXPECT_FALSE(child->isAlive());
   EXPECT_FALSE(registry().getRootPackage(kStaleUri));

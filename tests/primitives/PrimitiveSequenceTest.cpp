@@ -29,7 +29,8 @@ TEST_F(PointSequence, EveryAddingPathIgnoresAnEqualItemOnlyWhenUnique) {
       {"push_back", [](Sequence& s, Point2D const& p) { s.push_back(p); }},
       {"genericAdd", [](Sequence& s, Point2D const& p) { s.genericAdd(box(p)); }},
       {"genericInsert at 0", [](Sequence& s, Point2D const& p) { interfaceOf(s).genericInsert(box(p), 0); }},
-      {"genericInsert at the end", [](Sequence& s, Point2D const& p) { interfaceOf(s).genericInsert(box(p), s.size()); }},
+      {"genericInsert at the end",
+       [](Sequence& s, Point2D const& p) { interfaceOf(s).genericInsert(box(p), s.size()); }},
   };
   struct Offer {
     char const* name;
@@ -305,9 +306,18 @@ TEST_F(PointSequence, RollbackAndUndoRestoreTheItems) {
 TEST_F(PointSequence, EachKindOfChangeIsUndoneAndRedoneOnItsOwn) {
   auto sequence = makeSequence<Point2D>(false, {{1, 1}, {2, 2}, {3, 3}});
   std::vector<std::pair<char const*, std::function<void()>>> const changes = {
-      {"push_back", [&] { sequence->push_back({4, 4}); }},
-      {"insert in the middle", [&] { interfaceOf(*sequence).genericInsert(box(Point2D{5, 5}), 1); }},
-      {"replace", [&] { interfaceOf(*sequence).genericReplace(box(Point2D{6, 6}), 2); }},
+      {"push_back",
+       [&] {
+         sequence->push_back({4, 4});
+       }},
+      {"insert in the middle",
+       [&] {
+         interfaceOf(*sequence).genericInsert(box(Point2D{5, 5}), 1);
+       }},
+      {"replace",
+       [&] {
+         interfaceOf(*sequence).genericReplace(box(Point2D{6, 6}), 2);
+       }},
       {"remove in the middle", [&] { interfaceOf(*sequence).genericRemoveAt(1); }},
       {"erase the first", [&] { sequence->erase(sequence->begin()); }},
       {"clear", [&] { sequence->clear(); }},

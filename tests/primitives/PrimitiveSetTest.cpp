@@ -115,12 +115,9 @@ TEST_F(PointSet, RollbackUndoAndRedoRestoreTheItems) {
 
   // Each change on its own: an add, an add that ties, a removal of a NaN item, a clear.
   std::vector<std::function<void()>> const changes = {
-      [&] { points->genericAdd(box(Point2D{nan, 5})); },
-      [&] { points->genericAdd(box(Point2D{3, 5})); },
-      [&] { points->genericAdd(box(Point2D{0, 7})); },
-      [&] { points->genericRemove(box(Point2D{4, 5})); },
-      [&] { points->genericRemove(box(Point2D{8, 8})); },
-      [&] { points->clear(); },
+      [&] { points->genericAdd(box(Point2D{nan, 5})); },  [&] { points->genericAdd(box(Point2D{3, 5})); },
+      [&] { points->genericAdd(box(Point2D{0, 7})); },    [&] { points->genericRemove(box(Point2D{4, 5})); },
+      [&] { points->genericRemove(box(Point2D{8, 8})); }, [&] { points->clear(); },
   };
   std::vector<std::vector<Point2D>> states{items()};
   for (auto const& change : changes) {

@@ -114,11 +114,20 @@ class PrimitiveTest : public ::testing::Test {
     std::vector<std::string> result;
     for (ModelEvent const& event : model->getEventLog().events()) {
       switch (event.kind) {
-        case ModelEvent::Kind::CollectionBegin: result.push_back("begin"); break;
-        case ModelEvent::Kind::CollectionModifying: result.push_back("modifying"); break;
-        case ModelEvent::Kind::CollectionCommit: result.push_back("commit"); break;
-        case ModelEvent::Kind::CollectionRollback: result.push_back("rollback"); break;
-        default: break;
+        case ModelEvent::Kind::CollectionBegin:
+          result.push_back("begin");
+          break;
+        case ModelEvent::Kind::CollectionModifying:
+          result.push_back("modifying");
+          break;
+        case ModelEvent::Kind::CollectionCommit:
+          result.push_back("commit");
+          break;
+        case ModelEvent::Kind::CollectionRollback:
+          result.push_back("rollback");
+          break;
+        default:
+          break;
       }
     }
     return result;

@@ -137,10 +137,14 @@ TEST(ElementConstrainables, BuildOnTheirSuperclassAndAddOnlyTheirOwnTerms) {
   // so do two classes' terms of the same element type.
   static_assert(std::is_same_v<decltype(BlockView::Constrainables::portViews),
                                RelationTerm<PortView, query::InstanceAttachment> const>);
-  static_assert(std::is_same_v<decltype(PortView::Constrainables::blockView), decltype(GraphView::Constrainables::blockViews)>);
-  static_assert(std::is_same_v<decltype(BlockView::Constrainables::graphView), decltype(NetworkView::Constrainables::graphView)>);
-  static_assert(std::is_same_v<decltype(BlockView::Constrainables::mirror), AttributeTerm<bool, query::InstanceAttachment> const>);
-  static_assert(std::is_same_v<decltype(BlockView::Constrainables::rotation), AttributeTerm<double, query::InstanceAttachment> const>);
+  static_assert(
+      std::is_same_v<decltype(PortView::Constrainables::blockView), decltype(GraphView::Constrainables::blockViews)>);
+  static_assert(
+      std::is_same_v<decltype(BlockView::Constrainables::graphView), decltype(NetworkView::Constrainables::graphView)>);
+  static_assert(std::is_same_v<decltype(BlockView::Constrainables::mirror),
+                               AttributeTerm<bool, query::InstanceAttachment> const>);
+  static_assert(std::is_same_v<decltype(BlockView::Constrainables::rotation),
+                               AttributeTerm<double, query::InstanceAttachment> const>);
 }
 
 TEST(ElementConstrainables, TermsAreAttachedToTheObjectThatHoldsThem) {
@@ -171,11 +175,9 @@ TEST(StaticQueryTerms, EachGetterBuildsOneTermOnItsPropertyOnce) {
     std::function<void const*()> address;
     Property const& expected;
   };
-#define GETTER(Class, getter, member)                                                  \
-  Getter {                                                                             \
-    #Class "::" #getter, [] { return std::ref(Class::getter().getProperty()); },       \
-        [] { return static_cast<void const*>(&Class::getter()); }, p.member            \
-  }
+#define GETTER(Class, getter, member)                                                 \
+  Getter{#Class "::" #getter, [] { return std::ref(Class::getter().getProperty()); }, \
+         [] { return static_cast<void const*>(&Class::getter()); }, p.member}
   std::vector<Getter> const getters = {
       GETTER(BlockView, mirror, property_BlockView_Mirror),
       GETTER(BlockView, rotation, property_BlockView_Rotation),
@@ -211,8 +213,8 @@ TEST(StaticQueryTerms, EachGetterBuildsOneTermOnItsPropertyOnce) {
   }
   static_assert(std::is_same_v<decltype(BlockView::style()),
                                RelationTerm<style::Style, query::MetaclassAttachment<BlockView>> const&>);
-  static_assert(std::is_same_v<decltype(BlockView::mirror()),
-                               AttributeTerm<bool, query::MetaclassAttachment<BlockView>> const&>);
+  static_assert(
+      std::is_same_v<decltype(BlockView::mirror()), AttributeTerm<bool, query::MetaclassAttachment<BlockView>> const&>);
 }
 
 // An exit handler registered before the first call of a getter runs after everything that was

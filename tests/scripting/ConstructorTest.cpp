@@ -13,8 +13,8 @@ namespace scripting_test {
 namespace {
 
 char const* const concreteClasses[] = {
-    "dravik.lang.view.BlockView",   "dravik.lang.view.GraphView",   "dravik.lang.view.JunctionView",
-    "dravik.lang.view.NetworkView", "dravik.lang.view.PortView",    "dravik.lang.view.SegmentView",
+    "dravik.lang.view.BlockView",      "dravik.lang.view.GraphView",   "dravik.lang.view.JunctionView",
+    "dravik.lang.view.NetworkView",    "dravik.lang.view.PortView",    "dravik.lang.view.SegmentView",
     "dravik.lang.view.TerminatorView", "dravik.lang.view.style.Style",
 };
 

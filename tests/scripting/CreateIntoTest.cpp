@@ -105,7 +105,8 @@ TEST_F(ScriptingTest, EveryCreateIntoMethodCreatesAndPlacesByTheDecisionTable) {
       if (c.many) {
         std::string const property = std::string(c.method).substr(std::string("createInto").size());
         Var const collection = script::get(owner, property);
-        auto const* sequence = static_cast<vx::zero::ReferenceCollection const*>(collection.query(collection.className()));
+        auto const* sequence =
+            static_cast<vx::zero::ReferenceCollection const*>(collection.query(collection.className()));
         ASSERT_NE(sequence, nullptr);
         EXPECT_EQ(sequence->size(), 2u);
       }
@@ -154,7 +155,9 @@ TEST_F(ScriptingTest, CreateIntoRefusesAnUnusableOwnerBeforeReadingAnythingElse)
   Var const junk = script::chars("junk");
   std::size_t const live = m_model->liveElementCount();
   for (qzArray_tag* owner : {empty.get(), graphView.get(), destroyed.get()}) {
-    EXPECT_EQ(raisedId([&] { script::callRaw("dravik.lang.view.BlockView", "createIntoStyle", {owner, junk.get()}); }),
+    EXPECT_EQ(raisedId([&] {
+                script::callRaw("dravik.lang.view.BlockView", "createIntoStyle", {owner, junk.get()});
+              }),
               "NAVLET:class/InvalidHandle");
   }
   EXPECT_EQ(raisedId([&] { script::callRaw("dravik.lang.view.BlockView", "createIntoPortViews", {}); }),
@@ -184,11 +187,10 @@ TEST_F(ScriptingTest, CreateIntoSegmentEndViewsHasNoBuilderForTheAbstractClass) 
   Var const structure = script::structure({});
   Var const uuid = script::chars(uuidText);
   std::size_t const live = m_model->liveElementCount();
-  for (std::vector<qzArray_tag*> const& inputs : {std::vector<qzArray_tag*>{}, std::vector<qzArray_tag*>{uuid.get()},
-                                                  std::vector<qzArray_tag*>{structure.get()},
-                                                  std::vector<qzArray_tag*>{structure.get(), uuid.get()}}) {
-    EXPECT_EQ(raisedId([&] { script::call(owner, "createIntoSegmentEndViews", inputs); }),
-              "vx0:messages/InvalidValue");
+  for (std::vector<qzArray_tag*> const& inputs :
+       {std::vector<qzArray_tag*>{}, std::vector<qzArray_tag*>{uuid.get()}, std::vector<qzArray_tag*>{structure.get()},
+        std::vector<qzArray_tag*>{structure.get(), uuid.get()}}) {
+    EXPECT_EQ(raisedId([&] { script::call(owner, "createIntoSegmentEndViews", inputs); }), "vx0:messages/InvalidValue");
   }
   EXPECT_EQ(m_model->liveElementCount(), live);
 }

@@ -62,7 +62,9 @@ TEST_F(ScriptingTest, ValuesOfAnotherTypeOrKindAreRefused) {
   vx::zero::meta::Type const sizeType(package().datatype_Size);
   char const* const refused = "vx0:messages/CannotCastIncompatibleTypes";
   EXPECT_EQ(raisedId([&] { Var(marshaler.valueToQzArray(Value(ValueMeta(sizeType, 0)))); }), refused);
-  EXPECT_EQ(raisedId([&] { Var(marshaler.valueToQzArray(values::makeSingleValue<Size>(sizeType, Size{1, 2}))); }),
+  EXPECT_EQ(raisedId([&] {
+              Var(marshaler.valueToQzArray(values::makeSingleValue<Size>(sizeType, Size{1, 2})));
+            }),
             refused);
   Value const sequence = values::makeSequenceValue<Point2D>(vx::zero::meta::Type(package().datatype_Point2D), {{1, 2}});
   EXPECT_EQ(raisedId([&] { Var(marshaler.valueToQzArray(sequence)); }), refused);
@@ -129,8 +131,7 @@ TEST_F(ScriptingTest, UnmanagedSequencesKeepEveryItemAndSetsKeepTheFirstOfEqualO
   // And back: a sequence value becomes one array of objects in order.
   Var const back(marshaler.toQzArray(sequence));
   ASSERT_EQ(back.count(), 3u);
-  EXPECT_EQ(*static_cast<Point2D*>(back.get()->objects[1]->query(zelt::internal::makeInterned(cls))),
-            (Point2D{0, 5}));
+  EXPECT_EQ(*static_cast<Point2D*>(back.get()->objects[1]->query(zelt::internal::makeInterned(cls))), (Point2D{0, 5}));
 }
 
 TEST(CachedClassName, IsTheValueTypesQualifiedNameEveryTime) {

@@ -63,8 +63,7 @@ class PropertyTest : public ScriptingTest {
       return Var(vx::zero::qi::bindElement(element, cls));
     }
     Var const model = modelObject();
-    return script::construct(cls == "dravik.lang.view.Connectible" ? "dravik.lang.view.PortView" : cls,
-                             {model.get()});
+    return script::construct(cls == "dravik.lang.view.Connectible" ? "dravik.lang.view.PortView" : cls, {model.get()});
   }
 };
 
@@ -128,8 +127,8 @@ TEST_F(PropertyTest, EveryPropertyOfEveryClassReadsAndSetsThroughTheHost) {
         int const count = impl->refCount();
         {
           Var const collection = script::get(self, entry.name);
-          EXPECT_EQ(collection.className(), entry.kind == PropertyKind::Collection ? "vx.zero.Sequence"
-                                                                                     : "vx.zero.PrimitiveSequence");
+          EXPECT_EQ(collection.className(),
+                    entry.kind == PropertyKind::Collection ? "vx.zero.Sequence" : "vx.zero.PrimitiveSequence");
           EXPECT_EQ(impl->refCount(), count + 1) << "the collection's binding holds its owner";
           Var const again = script::get(self, entry.name);
           EXPECT_EQ(again.object(), collection.object());
@@ -173,9 +172,9 @@ TEST_F(PropertyTest, AValueOfTheWrongKindIsRefusedAndChangesNothing) {
     Var value;
   };
   Case const cases[] = {
-      {&blockView, "Style", script::share(graphView)},      // an element of another class
-      {&blockView, "Style", script::number(1)},             // no object at all
-      {&blockView, "Rect", script::emptyArray()},           // a value type has no empty value
+      {&blockView, "Style", script::share(graphView)},  // an element of another class
+      {&blockView, "Style", script::number(1)},         // no object at all
+      {&blockView, "Rect", script::emptyArray()},       // a value type has no empty value
       {&blockView, "Rect", valueObject(geometry::Point2D{5, 6})},
       {&styleObject, "Foreground", valueObject(geometry::Point2D{5, 6})},
       {&styleObject, "Foreground", script::share(graphView)},

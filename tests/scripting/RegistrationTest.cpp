@@ -29,9 +29,9 @@ TEST(Loading, RegistersTheMetamodelAndFourMarshalersInOrder) {
   auto* registry = vx::zero::meta::MetaRegistry::getInstance();
   EXPECT_TRUE(registry->getType(u"dravik.lang.view.BlockView"));
   EXPECT_EQ(TypeMarshalerRegistrar::log(),
-            (std::vector<std::string>{"register dravik.lang.view.geometry.Point2D",
-                                      "register dravik.lang.view.geometry.Rect2D",
-                                      "register dravik.lang.view.geometry.Size", "register dravik.lang.view.style.Color"}));
+            (std::vector<std::string>{
+                "register dravik.lang.view.geometry.Point2D", "register dravik.lang.view.geometry.Rect2D",
+                "register dravik.lang.view.geometry.Size", "register dravik.lang.view.style.Color"}));
   auto const& package = *MetaPackageDravik_lang_view::getInstance();
   auto* rect = TypeMarshalerRegistrar::find(vx::zero::meta::Type(package.datatype_Rect2D));
   ASSERT_NE(rect, nullptr);
@@ -87,9 +87,10 @@ TEST(EntryPoint, DirectPathRegistersOnEveryCall) {
   zelt::Host::clearCallLog();
   NVInitialize_libjxdravik_lang_view();
   // The host knows the parents now; the three descriptions are given again.
-  EXPECT_EQ(zelt::Host::callLog(),
-            (std::vector<std::string>{"getClass dravik.lang.syntax.Block", "addSubPackage dravik.lang view",
-                                      "addSubPackage dravik.lang.view geometry", "addSubPackage dravik.lang.view style"}));
+  EXPECT_EQ(
+      zelt::Host::callLog(),
+      (std::vector<std::string>{"getClass dravik.lang.syntax.Block", "addSubPackage dravik.lang view",
+                                "addSubPackage dravik.lang.view geometry", "addSubPackage dravik.lang.view style"}));
   NVTerminate_libjxdravik_lang_view();
   EXPECT_NE(zelt::COSClass::find(zelt::internal::makeInterned("dravik.lang.view.BlockView")), nullptr);
   zelt::Host::reset();
@@ -151,34 +152,43 @@ struct ClassCase {
 };
 
 std::vector<ClassCase> const classCases = {
-    {"dravik.lang.view.BlockView", false,
+    {"dravik.lang.view.BlockView",
+     false,
      {"super:vx.zero.ModelElement", "method:BlockView", "property:Rect", "property:Mirror", "property:Rotation",
       "property:Style", "property:GraphView", "property:Block", "property:PortViews", "method:createIntoStyle",
       "method:createIntoPortViews", "method:StaticMetaClass"}},
-    {"dravik.lang.view.Connectible", true,
+    {"dravik.lang.view.Connectible",
+     true,
      {"super:vx.zero.ModelElement", "property:Location", "method:StaticMetaClass"}},
-    {"dravik.lang.view.GraphView", false,
+    {"dravik.lang.view.GraphView",
+     false,
      {"super:vx.zero.ModelElement", "method:GraphView", "property:Graph", "property:BlockViews",
       "property:NetworkViews", "method:createIntoBlockViews", "method:createIntoNetworkViews",
       "method:StaticMetaClass"}},
-    {"dravik.lang.view.JunctionView", false,
+    {"dravik.lang.view.JunctionView",
+     false,
      {"super:dravik.lang.view.SegmentEndView", "method:JunctionView", "property:SegmentViews",
       "method:StaticMetaClass"}},
-    {"dravik.lang.view.NetworkView", false,
+    {"dravik.lang.view.NetworkView",
+     false,
      {"super:vx.zero.ModelElement", "method:NetworkView", "property:Network", "property:GraphView",
       "property:SegmentViews", "property:SegmentEndViews", "method:createIntoSegmentViews",
       "method:createIntoSegmentEndViews", "method:StaticMetaClass"}},
-    {"dravik.lang.view.PortView", false,
+    {"dravik.lang.view.PortView",
+     false,
      {"super:dravik.lang.view.Connectible", "method:PortView", "property:Port", "property:BlockView",
       "property:SegmentView", "method:StaticMetaClass"}},
     {"dravik.lang.view.SegmentEndView", true, {"super:dravik.lang.view.Connectible", "method:StaticMetaClass"}},
-    {"dravik.lang.view.SegmentView", false,
+    {"dravik.lang.view.SegmentView",
+     false,
      {"super:vx.zero.ModelElement", "method:SegmentView", "property:NetworkView", "property:Waypoints",
       "property:Connectibles", "method:StaticMetaClass"}},
-    {"dravik.lang.view.TerminatorView", false,
+    {"dravik.lang.view.TerminatorView",
+     false,
      {"super:dravik.lang.view.SegmentEndView", "method:TerminatorView", "property:SegmentView",
       "method:StaticMetaClass"}},
-    {"dravik.lang.view.style.Style", false,
+    {"dravik.lang.view.style.Style",
+     false,
      {"super:vx.zero.ModelElement", "method:Style", "property:Foreground", "property:Background",
       "method:StaticMetaClass"}},
 };
@@ -193,11 +203,10 @@ TEST_F(ScriptingTest, PackagesRegisterTheirClassesInOrderWhenTheHostAsks) {
     return names;
   };
   EXPECT_EQ(classesOf("dravik.lang.view"),
-            (std::vector<std::string>{"dravik.lang.view.BlockView", "dravik.lang.view.Connectible",
-                                      "dravik.lang.view.GraphView", "dravik.lang.view.JunctionView",
-                                      "dravik.lang.view.NetworkView", "dravik.lang.view.PortView",
-                                      "dravik.lang.view.SegmentEndView", "dravik.lang.view.SegmentView",
-                                      "dravik.lang.view.TerminatorView"}));
+            (std::vector<std::string>{
+                "dravik.lang.view.BlockView", "dravik.lang.view.Connectible", "dravik.lang.view.GraphView",
+                "dravik.lang.view.JunctionView", "dravik.lang.view.NetworkView", "dravik.lang.view.PortView",
+                "dravik.lang.view.SegmentEndView", "dravik.lang.view.SegmentView", "dravik.lang.view.TerminatorView"}));
   EXPECT_EQ(classesOf("dravik.lang.view.geometry"),
             (std::vector<std::string>{"dravik.lang.view.geometry.Point2D", "dravik.lang.view.geometry.Rect2D",
                                       "dravik.lang.view.geometry.Size"}));

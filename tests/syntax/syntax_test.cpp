@@ -28,10 +28,9 @@ TEST(SyntaxPackage, RegistersPackagesAndClassesOnce) {
     std::u16string name;
     Class const& cls;
   };
-  for (Row const& row : {Row{u"dravik.lang.syntax.Block", Block::metaClass()},
-                         Row{u"dravik.lang.syntax.Graph", Graph::metaClass()},
-                         Row{u"dravik.lang.syntax.Network", Network::metaClass()},
-                         Row{u"dravik.lang.syntax.Port", Port::metaClass()}}) {
+  for (Row const& row :
+       {Row{u"dravik.lang.syntax.Block", Block::metaClass()}, Row{u"dravik.lang.syntax.Graph", Graph::metaClass()},
+        Row{u"dravik.lang.syntax.Network", Network::metaClass()}, Row{u"dravik.lang.syntax.Port", Port::metaClass()}}) {
     SCOPED_TRACE(toUtf8(row.name));
     EXPECT_EQ(registry->getType(row.name), row.cls);
     EXPECT_EQ(row.cls->getQualifiedName(), row.name);

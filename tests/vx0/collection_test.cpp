@@ -48,8 +48,7 @@ TEST_F(PackageFixture, OperationEndedWithoutCommitRestoresContent) {
     operation.modifying();
     uris.replaceAll({u"urn:lost"});
     throw std::runtime_error("failure inside the operation");
-  } catch (std::runtime_error const&) {
-  }
+  } catch (std::runtime_error const&) {}
   EXPECT_EQ(uris.values(), Strings{u"urn:kept"});
 }
 

@@ -68,8 +68,7 @@ TEST_F(Injection, SerializerRegistryOwnsAndReplacesSerializers) {
   CountingSerializer::destroyed = 0;
 
   FailureInjection::failOnNthCall(FailureInjection::Point::RegisterDatatypeSerializer, 1);
-  EXPECT_THROW(serializers->registerDatatypeSerializer(dt, std::make_unique<CountingSerializer>()),
-               std::runtime_error);
+  EXPECT_THROW(serializers->registerDatatypeSerializer(dt, std::make_unique<CountingSerializer>()), std::runtime_error);
   EXPECT_EQ(CountingSerializer::destroyed, 1) << "a serializer not handed over is destroyed";
   EXPECT_EQ(serializers->getDatatypeSerializer(dt), nullptr);
 

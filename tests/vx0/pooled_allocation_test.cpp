@@ -36,11 +36,16 @@ struct Sized final : Node {
 
 std::unique_ptr<Node> make(std::size_t kind, unsigned char seed) {
   switch (kind % 5) {
-    case 0: return std::make_unique<Sized<1>>(seed);
-    case 1: return std::make_unique<Sized<9>>(seed);    // same class as 1 with the vtable
-    case 2: return std::make_unique<Sized<23>>(seed);
-    case 3: return std::make_unique<Sized<200>>(seed);
-    default: return std::make_unique<Sized<1000>>(seed);  // beyond the pooled sizes
+    case 0:
+      return std::make_unique<Sized<1>>(seed);
+    case 1:
+      return std::make_unique<Sized<9>>(seed);  // same class as 1 with the vtable
+    case 2:
+      return std::make_unique<Sized<23>>(seed);
+    case 3:
+      return std::make_unique<Sized<200>>(seed);
+    default:
+      return std::make_unique<Sized<1000>>(seed);  // beyond the pooled sizes
   }
 }
 

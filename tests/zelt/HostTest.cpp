@@ -50,8 +50,9 @@ TEST(Host, PackagesAndClassesAreDescribedLazilyAndOnce) {
                                                        "addClass test Int 2", "defineClass test.Int"}));
   {
     int const seven = 7;
-    Var const copy(Bindings::announceWithoutStoring(seven, makeInterned("test.Int"),
-                                                    [](void* d, void const* s) { *static_cast<int*>(d) = *static_cast<int const*>(s); }));
+    Var const copy(Bindings::announceWithoutStoring(seven, makeInterned("test.Int"), [](void* d, void const* s) {
+      *static_cast<int*>(d) = *static_cast<int const*>(s);
+    }));
     EXPECT_EQ(*static_cast<int*>(copy.query("test.Int")), 7);
     EXPECT_EQ(copy.query("x"), nullptr);  // value objects answer for their own class only
   }
@@ -76,9 +77,9 @@ TEST(MethodAttributes, AreReadAsTheHostReadsThem) {
     bool locked, hidden, isStatic, overridesAll;
     int access;
   } const cases[] = {
-      {0, true, false, false, false, 0},      // constructors, createInto, comparisons
-      {520, true, false, true, true, 0},      // StaticMetaClass
-      {4096, true, false, false, false, 0},   // destroy
+      {0, true, false, false, false, 0},     // constructors, createInto, comparisons
+      {520, true, false, true, true, 0},     // StaticMetaClass
+      {4096, true, false, false, false, 0},  // destroy
       {0x1 | 0x2 | 0x80, false, true, false, false, 1},
       {0x100, true, false, false, false, 2},
       {0x40, true, false, false, false, 5},
