@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "metamodel/values/DatatypeSerializers.h"
-#include "tests/metamodel/registry_helpers.h"
+#include "tests/metamodel/RegistryHelpers.h"
 
 namespace {
 

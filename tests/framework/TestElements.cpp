@@ -1,5 +1,5 @@
 // The Node test element: metamodel, collection, accessors, upkeep, undo storage and builder.
-#include "test_elements.h"
+#include "TestElements.h"
 
 #include <algorithm>
 #include <mutex>

@@ -4,7 +4,7 @@
 
 #include <boost/uuid/uuid_io.hpp>
 
-#include "test_elements.h"
+#include "TestElements.h"
 
 namespace {
 

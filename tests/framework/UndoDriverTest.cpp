@@ -3,7 +3,7 @@
 // container links restored by the framework; nested transactions.
 #include <gtest/gtest.h>
 
-#include "test_elements.h"
+#include "TestElements.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "examples/metamodel_listing.h"
-#include "tests/metamodel/registry_helpers.h"
+#include "tests/metamodel/RegistryHelpers.h"
 
 namespace {
 

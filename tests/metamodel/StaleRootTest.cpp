@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/metamodel/registry_helpers.h"
+#include "tests/metamodel/RegistryHelpers.h"
 
 namespace {
 

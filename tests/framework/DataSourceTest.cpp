@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
 
-#include "test_elements.h"
+#include "TestElements.h"
 
 namespace {
 

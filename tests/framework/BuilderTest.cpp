@@ -7,7 +7,7 @@
 #include <set>
 #include <boost/uuid/uuid_io.hpp>
 
-#include "test_elements.h"
+#include "TestElements.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "metamodel/Messages.h"
-#include "tests/metamodel/registry_helpers.h"
+#include "tests/metamodel/RegistryHelpers.h"
 
 namespace {
 
