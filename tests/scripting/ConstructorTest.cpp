@@ -18,38 +18,6 @@ char const* const concreteClasses[] = {
     "dravik.lang.view.TerminatorView", "dravik.lang.view.style.Style",
 };
 
-char const* const uuidText = "123e4567-e89b-42d3-a456-426614174000";
-char const* const otherUuidText = "8f6a2c1e-3b4d-4e5f-9a6b-7c8d9e0f1a2b";
-
-vx::zero::ModelElementImpl* elementOf(Var const& object) {
-  return static_cast<vx::zero::ModelElementImpl*>(object.query(vx::zero::qi::modelElementHostClass));
-}
-
-enum class Input { Struct, TwoElementStruct, Uuid, OtherUuid, Junk };
-
-Var input(Input kind) {
-  switch (kind) {
-    case Input::Struct:
-      return script::structure({});
-    case Input::TwoElementStruct:
-      return script::structure({}, 2);
-    case Input::Uuid:
-      return script::chars(uuidText);
-    case Input::OtherUuid:
-      return script::chars(otherUuidText);
-    case Input::Junk:
-      return script::chars("not-a-uuid");
-  }
-  return Var();
-}
-
-struct DecisionCase {
-  char const* name;
-  std::vector<Input> inputs;
-  bool creates;
-  bool withUuid;
-};
-
 std::vector<DecisionCase> const decisions = {
     {"model", {}, true, false},
     {"model, struct", {Input::Struct}, true, false},

@@ -13,12 +13,6 @@
 namespace scripting_test {
 namespace {
 
-char const* const uuidText = "123e4567-e89b-42d3-a456-426614174000";
-
-vx::zero::ModelElementImpl* elementOf(Var const& object) {
-  return static_cast<vx::zero::ModelElementImpl*>(object.query(vx::zero::qi::modelElementHostClass));
-}
-
 struct Containment {
   char const* owner;
   char const* method;
@@ -32,29 +26,6 @@ Containment const containments[] = {
     {"dravik.lang.view.GraphView", "createIntoBlockViews", "dravik.lang.view.BlockView", true},
     {"dravik.lang.view.GraphView", "createIntoNetworkViews", "dravik.lang.view.NetworkView", true},
     {"dravik.lang.view.NetworkView", "createIntoSegmentViews", "dravik.lang.view.SegmentView", true},
-};
-
-enum class Input { Struct, TwoElementStruct, Uuid, Junk };
-
-Var input(Input kind) {
-  switch (kind) {
-    case Input::Struct:
-      return script::structure({});
-    case Input::TwoElementStruct:
-      return script::structure({}, 2);
-    case Input::Uuid:
-      return script::chars(uuidText);
-    case Input::Junk:
-      return script::chars("not-a-uuid");
-  }
-  return Var();
-}
-
-struct DecisionCase {
-  char const* name;
-  std::vector<Input> inputs;
-  bool creates;
-  bool withUuid;
 };
 
 std::vector<DecisionCase> const decisions = {

@@ -22,10 +22,6 @@ namespace style = dravik::lang::view::style;
 
 std::string const syntaxPrefix = "dravik.lang.syntax.";
 
-vx::zero::ModelElementImpl* elementOf(Var const& object) {
-  return static_cast<vx::zero::ModelElementImpl*>(object.query(vx::zero::qi::modelElementHostClass));
-}
-
 // A value object of a value class with its fields set through the value's own type.
 template <class T>
 Var valueObject(T const& value) {

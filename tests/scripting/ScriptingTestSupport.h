@@ -43,6 +43,43 @@ class ScriptingTest : public ::testing::Test {
   std::size_t m_bindingsBefore = 0;
 };
 
+// The UUID texts that the decision tables hand to constructors and createInto methods.
+inline char const* const uuidText = "123e4567-e89b-42d3-a456-426614174000";
+inline char const* const otherUuidText = "8f6a2c1e-3b4d-4e5f-9a6b-7c8d9e0f1a2b";
+
+// The element behind a host object, or null.
+inline vx::zero::ModelElementImpl* elementOf(Var const& object) {
+  return static_cast<vx::zero::ModelElementImpl*>(object.query(vx::zero::qi::modelElementHostClass));
+}
+
+// The optional arguments that follow the model or owner of a constructor or createInto call.
+enum class Input { Struct, TwoElementStruct, Uuid, OtherUuid, Junk };
+
+inline Var input(Input kind) {
+  switch (kind) {
+    case Input::Struct:
+      return script::structure({});
+    case Input::TwoElementStruct:
+      return script::structure({}, 2);
+    case Input::Uuid:
+      return script::chars(uuidText);
+    case Input::OtherUuid:
+      return script::chars(otherUuidText);
+    case Input::Junk:
+      return script::chars("not-a-uuid");
+  }
+  return Var();
+}
+
+// One row of a decision table over those arguments: whether the call creates an element, and
+// whether the element takes the UUID given.
+struct DecisionCase {
+  char const* name;
+  std::vector<Input> inputs;
+  bool creates;
+  bool withUuid;
+};
+
 // The message id of what `call` raises: "catalog/key", or "" when it raises nothing.
 template <class F>
 std::string raisedId(F&& call) {
