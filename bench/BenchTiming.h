@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 namespace bench_timing {
 
@@ -79,6 +80,20 @@ void timeBuilds(benchmark::State& state, RegionTimer& timer, MakeModel&& makeMod
 
 // The counters of a library benchmark against its baseline: the time per unit of both and their
 // ratio.
+// The timed loop of a plain baseline benchmark: each run builds a fresh plain model of `count`
+// block views with `build`, which returns it by owning pointer; its teardown is not timed.
+template <class Build>
+void timePlainBuilds(benchmark::State& state, std::size_t count, Build&& build) {
+  for (auto _ : state) {
+    auto plain = build();
+    benchmark::DoNotOptimize(plain.get());
+    state.PauseTiming();
+    plain.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+
 inline void reportAgainstBaseline(benchmark::State& state, char const* perUnit, double librarySeconds,
                                   double baselineSeconds) {
   state.counters[perUnit] = librarySeconds * 1e9;

@@ -27,6 +27,7 @@ namespace geometry = dravik::lang::view::geometry;
 using bench_timing::baselineSecondsPerUnit;
 using bench_timing::RegionTimer;
 using bench_timing::reportAgainstBaseline;
+using bench_timing::timePlainBuilds;
 
 constexpr int kPortsPerBlockView = 4;
 constexpr int kSegmentsPerNetworkView = 3;
@@ -148,14 +149,7 @@ void BM_BuildDiagram(benchmark::State& state) {
 
 void BM_BuildDiagramBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
-  for (auto _ : state) {
-    std::unique_ptr<plain::Model> plain = buildPlain(count);
-    benchmark::DoNotOptimize(plain.get());
-    state.PauseTiming();
-    plain.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+  timePlainBuilds(state, count, [count] { return buildPlain(count); });
 }
 
 void BM_UndoDiagram(benchmark::State& state) {

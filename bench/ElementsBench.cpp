@@ -22,6 +22,7 @@ namespace {
 using bench_timing::baselineSecondsPerUnit;
 using bench_timing::RegionTimer;
 using bench_timing::reportAgainstBaseline;
+using bench_timing::timePlainBuilds;
 
 using namespace vx::zero;
 namespace view = dravik::lang::view;
@@ -115,15 +116,11 @@ void BM_CreateBlockViews(benchmark::State& state) {
 
 void BM_CreateBlockViewsBaseline(benchmark::State& state) {
   auto const count = static_cast<std::size_t>(state.range(0));
-  for (auto _ : state) {
+  timePlainBuilds(state, count, [count] {
     auto plain = std::make_unique<plain::Model>();
     createPlain(*plain, count);
-    benchmark::DoNotOptimize(plain->all<plain::BlockView>().data());
-    state.PauseTiming();
-    plain.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+    return plain;
+  });
 }
 
 // One setRect per transaction: the unchanged test, the transaction, the old value kept for
