@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "elements/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
@@ -67,6 +68,8 @@ struct BlockViewImpl::Properties {
   };
   using List = elements::PropertyList<Rect, Mirror, Rotation, Style, PortViews, GraphView, Block>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_BlockView, BlockViewImpl,
+                                                    BlockViewImpl::Properties::List>);
 
 // The sparse maps, built when the library is loaded, sparse_Mirror first; each is torn down at
 // exit by the object right after it, so sparse_Rotation goes before sparse_Mirror.

@@ -2,6 +2,7 @@
 // builder part, query terms and element collections.
 #include "elements/Connectible.h"
 
+#include "elements/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
@@ -16,6 +17,8 @@ struct ConnectibleImpl::Properties {
   };
   using List = elements::PropertyList<Location>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_Connectible, ConnectibleImpl,
+                                                    ConnectibleImpl::Properties::List>);
 
 vx::zero::meta::Class const& Connectible::metaClass() { return elements::package().class_Connectible; }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "metamodel/MetaPackageDravik_lang_view.h"
+#include "metamodel/MetamodelFacts.h"
 #include "platform/syntax/syntax.h"
 #include "platform/vx0/Query.h"
 

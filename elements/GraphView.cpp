@@ -2,6 +2,7 @@
 // terms, builder factory and element collections.
 #include "elements/GraphView.h"
 
+#include "elements/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
@@ -42,6 +43,8 @@ struct GraphViewImpl::Properties {
   // Block views are created, destroyed and restored before network views.
   using List = elements::PropertyList<BlockViews, NetworkViews, Graph>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_GraphView, GraphViewImpl,
+                                                    GraphViewImpl::Properties::List>);
 
 // --- handle ---
 

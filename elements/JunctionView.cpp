@@ -2,6 +2,7 @@
 // query terms, builder factory and element collections.
 #include "elements/JunctionView.h"
 
+#include "elements/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
@@ -22,6 +23,8 @@ struct JunctionViewImpl::Properties {
   };
   using List = elements::PropertyList<SegmentViews>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_JunctionView, JunctionViewImpl,
+                                                    JunctionViewImpl::Properties::List>);
 
 // --- handle ---
 

@@ -2,6 +2,7 @@
 // query terms, builder factory and element collections.
 #include "elements/NetworkView.h"
 
+#include "elements/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
@@ -50,6 +51,8 @@ struct NetworkViewImpl::Properties {
   };
   using List = elements::PropertyList<SegmentViews, SegmentEndViews, Network, GraphView>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_NetworkView, NetworkViewImpl,
+                                                    NetworkViewImpl::Properties::List>);
 
 // --- handle ---
 

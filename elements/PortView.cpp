@@ -2,6 +2,7 @@
 // terms, builder factory and element collections.
 #include "elements/PortView.h"
 
+#include "elements/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
@@ -31,6 +32,8 @@ struct PortViewImpl::Properties {
   };
   using List = elements::PropertyList<Port, BlockView, SegmentView>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_PortView, PortViewImpl,
+                                                    PortViewImpl::Properties::List>);
 
 // --- handle ---
 

@@ -2,6 +2,7 @@
 // collections live here.
 #include "elements/SegmentEndView.h"
 
+#include "elements/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
@@ -9,6 +10,8 @@ namespace dravik::lang::view {
 struct SegmentEndViewImpl::Properties {
   using List = elements::PropertyList<>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_SegmentEndView, SegmentEndViewImpl,
+                                                    SegmentEndViewImpl::Properties::List>);
 
 vx::zero::meta::Class const& SegmentEndView::metaClass() { return elements::package().class_SegmentEndView; }
 

@@ -2,6 +2,7 @@
 // query terms, builder factory and element collections.
 #include "elements/Style.h"
 
+#include "elements/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 
 namespace dravik::lang::view::style {
@@ -25,6 +26,8 @@ struct StyleImpl::Properties {
   };
   using List = elements::PropertyList<Foreground, Background>;
 };
+static_assert(
+    elements::checks::agreesWithMetamodel<&elements::Package::class_Style, StyleImpl, StyleImpl::Properties::List>);
 
 // --- handle ---
 

@@ -2,6 +2,7 @@
 // query terms, builder factory and element collections.
 #include "elements/TerminatorView.h"
 
+#include "elements/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 
 namespace dravik::lang::view {
@@ -17,6 +18,8 @@ struct TerminatorViewImpl::Properties {
   };
   using List = elements::PropertyList<SegmentView>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_TerminatorView, TerminatorViewImpl,
+                                                    TerminatorViewImpl::Properties::List>);
 
 // --- handle ---
 
