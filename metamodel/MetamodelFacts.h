@@ -204,24 +204,37 @@ constexpr TypeFacts const& typeOf(TypeRef self) {
 
 constexpr TypeFacts const& classOf(ClassMember member) { return typeOf(classRef(member)); }
 
+// Whether `nativeName` is the qualified name `qualified` with "::" for each ".".
+template <class Char>
+constexpr bool isNativeNameOf(std::string_view nativeName, Char const* qualified) {
+  std::size_t at = 0;
+  for (Char const* c = qualified; *c != 0; ++c) {
+    if (*c == '.') {
+      if (nativeName.substr(at, 2) != "::") return false;
+      at += 2;
+    } else {
+      if (at >= nativeName.size() || nativeName[at] != *c) return false;
+      ++at;
+    }
+  }
+  return at == nativeName.size();
+}
+
 // The class whose native name (qualified name with "::") is `nativeName`.
 constexpr TypeFacts const& classNamed(std::string_view nativeName) {
   for (TypeFacts const& row : kTypes) {
-    std::string_view qualified = row.qualifiedName;
-    if (row.self.kind != TypeKind::Class) continue;
-    std::size_t at = 0;
-    bool same = true;
-    for (char c : qualified) {
-      std::string_view const expected = c == '.' ? std::string_view("::") : std::string_view(&c, 1);
-      if (nativeName.substr(at, expected.size()) != expected) {
-        same = false;
-        break;
-      }
-      at += expected.size();
-    }
-    if (same && at == nativeName.size()) return row;
+    if (row.self.kind == TypeKind::Class && isNativeNameOf(nativeName, row.qualifiedName)) return row;
   }
   throw "no class of the metamodel has this native name";
+}
+
+// Whether `nativeName` names the element class `type` refers to (a class of this metamodel or of
+// another package), with or without a leading "::".
+constexpr bool namesElementClass(std::string_view nativeName, TypeRef type) {
+  if (nativeName.starts_with("::")) nativeName.remove_prefix(2);
+  if (type.kind == TypeKind::Class) return isNativeNameOf(nativeName, typeOf(type).qualifiedName);
+  if (type.kind == TypeKind::ForeignClass) return isNativeNameOf(nativeName, type.qualifiedName);
+  return false;
 }
 
 // The number of own properties of `owner`.
