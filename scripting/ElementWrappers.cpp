@@ -4,6 +4,9 @@
 #include "scripting/ElementWrappers.h"
 
 #include <boost/uuid/nil_generator.hpp>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 
 #include "elements/BlockView.h"
 #include "elements/Connectible.h"
@@ -16,6 +19,7 @@
 #include "elements/Style.h"
 #include "elements/TerminatorView.h"
 #include "metamodel/Messages.h"
+#include "metamodel/MetamodelFacts.h"
 #include "platform/qi/Qi.h"
 #include "platform/syntax/syntax.h"
 #include "scripting/CreateIntoMethods.h"
@@ -51,6 +55,115 @@ CreateIntoEntry const createIntos[] = {
       }),
 #include "scripting/ElementWrappers.def"
 };
+
+// --- the rows of ElementWrappers.def against the metamodel's table, checked when this compiles ---
+
+namespace facts = dravik::lang::view::facts;
+
+struct WrapperClassRow {
+  std::string_view nativeName;
+  std::string_view description;
+  std::string_view superclass;  // relative to dravik::lang::view, or ModelElement
+  bool isAbstract;
+};
+struct WrapperPropertyRow {
+  std::string_view owner;  // native name
+  std::u16string_view name;
+  PropertyKind kind;
+};
+struct WrapperCreateIntoRow {
+  std::string_view owner;  // native name
+  std::u16string_view property;
+  std::string_view child;  // native name
+};
+
+constexpr WrapperClassRow kWrapperClassRows[] = {
+#define DRAVIK_VIEW_ELEMENT_WRAPPER(Namespace, Class, Description, Superclass, Abstract) \
+  {#Namespace "::" #Class, Description, #Superclass, Abstract},
+#include "scripting/ElementWrappers.def"
+};
+constexpr WrapperPropertyRow kWrapperPropertyRows[] = {
+#define DRAVIK_VIEW_WRAPPER_PROPERTY(Class, Name, Kind, TypeName) \
+  {"dravik::lang::view::" #Class, u"" #Name, PropertyKind::Kind},
+#include "scripting/ElementWrappers.def"
+};
+constexpr WrapperCreateIntoRow kWrapperCreateIntoRows[] = {
+#define DRAVIK_VIEW_WRAPPER_CREATE_INTO(Class, Property, Child) \
+  {"dravik::lang::view::" #Class, u"" #Property, "dravik::lang::view::" #Child},
+#include "scripting/ElementWrappers.def"
+};
+
+// One wrapper per class of the metamodel, in its order, with its qualified name as description,
+// its superclass and its abstract flag.
+constexpr bool wrapperClassesAgree() {
+  std::size_t next = 0;
+  for (facts::TypeFacts const& type : facts::kTypes) {
+    if (type.self.kind != facts::TypeKind::Class) continue;
+    if (next == std::size(kWrapperClassRows)) return false;
+    WrapperClassRow const& row = kWrapperClassRows[next++];
+    bool const superclassAgrees = type.superclass.kind == facts::TypeKind::ModelElement
+                                      ? row.superclass == "ModelElement"
+                                      : facts::isNativeNameOf(row.superclass, facts::typeOf(type.superclass).name);
+    if (!facts::isNativeNameOf(row.nativeName, type.qualifiedName) || row.description != type.qualifiedName ||
+        !superclassAgrees || row.isAbstract != type.isAbstract)
+      return false;
+  }
+  return next == std::size(kWrapperClassRows);
+}
+static_assert(wrapperClassesAgree(), "the element wrapper rows are not the metamodel's classes");
+
+// The adaptor kind a property calls for.
+constexpr PropertyKind wrapperKindFor(facts::PropertyFacts const& property) {
+  if (property.isMany())
+    return property.type.isElement() ? PropertyKind::Collection : PropertyKind::PrimitiveCollection;
+  if (property.type.isElement()) return PropertyKind::Element;
+  if (property.type.kind == facts::TypeKind::Primitive) {
+    return std::u16string_view(property.type.qualifiedName) == u"Boolean" ? PropertyKind::Bool : PropertyKind::Double;
+  }
+  return property.valueFlags == facts::Optional ? PropertyKind::OptionalColor : PropertyKind::Value;
+}
+
+// One property row per own property of each class, class by class, the single-valued ones by
+// index, then the collections by index, each of the kind its property calls for.
+constexpr bool wrapperPropertiesAgree() {
+  std::size_t next = 0;
+  for (facts::TypeFacts const& type : facts::kTypes) {
+    if (type.self.kind != facts::TypeKind::Class) continue;
+    for (bool many : {false, true}) {
+      for (std::size_t n = 0; n < facts::ownPropertyCount(type.self); ++n) {
+        facts::PropertyFacts const& property = facts::ownProperty(type.self, n);
+        if (property.isMany() != many) continue;
+        if (next == std::size(kWrapperPropertyRows)) return false;
+        WrapperPropertyRow const& row = kWrapperPropertyRows[next++];
+        if (!facts::isNativeNameOf(row.owner, type.qualifiedName) || row.name != property.name ||
+            row.kind != wrapperKindFor(property))
+          return false;
+      }
+    }
+  }
+  return next == std::size(kWrapperPropertyRows);
+}
+static_assert(wrapperPropertiesAgree(), "the wrapper property rows are not the metamodel's properties");
+
+// One createInto row per containment of each class, class by class in property order, each
+// naming the contained class.
+constexpr bool wrapperCreateIntosAgree() {
+  std::size_t next = 0;
+  for (facts::TypeFacts const& type : facts::kTypes) {
+    if (type.self.kind != facts::TypeKind::Class) continue;
+    for (std::size_t n = 0; n < facts::ownPropertyCount(type.self); ++n) {
+      facts::PropertyFacts const& property = facts::ownProperty(type.self, n);
+      if (!property.has(facts::C)) continue;
+      if (next == std::size(kWrapperCreateIntoRows)) return false;
+      WrapperCreateIntoRow const& row = kWrapperCreateIntoRows[next++];
+      if (!facts::isNativeNameOf(row.owner, type.qualifiedName) || row.property != property.name ||
+          !facts::namesElementClass(row.child, property.type))
+        return false;
+    }
+  }
+  return next == std::size(kWrapperCreateIntoRows);
+}
+static_assert(wrapperCreateIntosAgree(), "the createInto rows are not the metamodel's containments");
 
 // What each wrapper is called, what it derives from and whether it is abstract.
 template <class X>
