@@ -4,12 +4,14 @@
 // which holds when the list names exactly the class's own properties in index order, the class's
 // highest index is the table's, and each descriptor's index, kind (value, optional value, sparse
 // value, single containment, plain reference, container link, many containment, many reference,
-// sparse sequence), collection flags, opposite and default are the table's. Any disagreement
-// fails the build with the message of the static_assert below that it breaks.
+// sparse sequence), collection flags, opposite, default and (sparse values) value type are the
+// table's. Any disagreement fails the build with the message of the static_assert below that it
+// breaks.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 #include "elements/PropertyKinds.h"
@@ -96,6 +98,31 @@ constexpr bool defaultAgrees() {
   }
 }
 
+// The value type of a pointer to member.
+template <class M>
+struct MemberValue;
+template <class V, class C>
+struct MemberValue<V C::*> {
+  using type = V;
+};
+
+// A sparse value's C++ type is the table's primitive type: bool for a Boolean, double for a Real;
+// its old-value and pending slots hold the same type.
+template <class D>
+constexpr bool valueTypeAgrees(facts::PropertyFacts const& row) {
+  if constexpr (kindOf<D>() == Kind::SparseValue) {
+    using V = std::remove_cv_t<decltype(D::defaultValue)>;
+    constexpr std::u16string_view primitive = std::is_same_v<V, bool>     ? u"Boolean"
+                                              : std::is_same_v<V, double> ? u"Real"
+                                                                          : u"";
+    return row.type.kind == facts::TypeKind::Primitive && primitive == row.type.qualifiedName &&
+           std::is_same_v<typename MemberValue<std::remove_cv_t<decltype(D::old)>>::type, V> &&
+           std::is_same_v<typename MemberValue<std::remove_cv_t<decltype(D::pending)>>::type, V>;
+  } else {
+    return true;
+  }
+}
+
 template <facts::ClassMember Owner, class D>
 struct DescriptorCheck {
   static constexpr facts::PropertyFacts const& row = facts::propertyOf(D::slot);
@@ -110,6 +137,7 @@ struct DescriptorCheck {
                 "or opposite");
   static_assert(oppositeAgrees<D>(row), "the container link's opposite disagrees with the metamodel");
   static_assert(defaultAgrees<D>(), "the descriptor's default disagrees with the metamodel");
+  static_assert(valueTypeAgrees<D>(row), "the descriptor's value type disagrees with the metamodel's type");
   static constexpr bool checked = true;
 };
 

@@ -27,6 +27,17 @@ using Package = elements::Package;
 #define wrongHighestIndex 8
 #define wrongTermType 9
 #define missingTerm 10
+#define wrongValueType 11
+
+// The old-value and pending slots of the sparse values.
+struct Slots {
+  bool m_Mirror;
+#if CONTRADICTION == wrongValueType
+  float m_Rotation;
+#else
+  double m_Rotation;
+#endif
+};
 
 struct Rect : elements::ValueProperty<Rect> {
   static constexpr std::uint64_t index = 1;
@@ -36,11 +47,15 @@ struct Mirror : elements::SparseValueProperty<Mirror> {
   static constexpr std::uint64_t index = 2;
   static constexpr auto slot = &Package::property_BlockView_Mirror;
   static constexpr bool defaultValue = false;
+  static constexpr auto old = &Slots::m_Mirror;
+  static constexpr auto pending = &Slots::m_Mirror;
 };
 struct Rotation : elements::SparseValueProperty<Rotation> {
   static constexpr std::uint64_t index = CONTRADICTION == wrongIndex ? 4 : 3;
   static constexpr auto slot = &Package::property_BlockView_Rotation;
   static constexpr double defaultValue = CONTRADICTION == wrongDefault ? 90.0 : 0.0;
+  static constexpr auto old = &Slots::m_Rotation;
+  static constexpr auto pending = &Slots::m_Rotation;
 };
 struct Style : elements::SingleContainment<Style> {
   static constexpr std::uint64_t index = 4;
