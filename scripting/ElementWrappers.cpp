@@ -19,12 +19,12 @@
 #include "elements/Style.h"
 #include "elements/TerminatorView.h"
 #include "metamodel/Messages.h"
-#include "metamodel/MetamodelFacts.h"
 #include "platform/qi/Qi.h"
 #include "platform/syntax/syntax.h"
 #include "scripting/CreateIntoMethods.h"
 #include "scripting/HostNames.h"
 #include "scripting/PropertyAdaptors.h"
+#include "scripting/WrapperRowChecks.h"
 
 namespace dravik::lang::view::qi {
 
@@ -66,11 +66,6 @@ struct WrapperClassRow {
   std::string_view superclass;  // relative to dravik::lang::view, or ModelElement
   bool isAbstract;
 };
-struct WrapperPropertyRow {
-  std::string_view owner;  // native name
-  std::u16string_view name;
-  PropertyKind kind;
-};
 struct WrapperCreateIntoRow {
   std::string_view owner;  // native name
   std::u16string_view property;
@@ -82,7 +77,7 @@ constexpr WrapperClassRow kWrapperClassRows[] = {
   {#Namespace "::" #Class, Description, #Superclass, Abstract},
 #include "scripting/ElementWrappers.def"
 };
-constexpr WrapperPropertyRow kWrapperPropertyRows[] = {
+constexpr checks::WrapperPropertyRow kWrapperPropertyRows[] = {
 #define DRAVIK_VIEW_WRAPPER_PROPERTY(Class, Name, Kind, TypeName) \
   {"dravik::lang::view::" #Class, u"" #Name, PropertyKind::Kind},
 #include "scripting/ElementWrappers.def"
@@ -112,38 +107,8 @@ constexpr bool wrapperClassesAgree() {
 }
 static_assert(wrapperClassesAgree(), "the element wrapper rows are not the metamodel's classes");
 
-// The adaptor kind a property calls for.
-constexpr PropertyKind wrapperKindFor(facts::PropertyFacts const& property) {
-  if (property.isMany())
-    return property.type.isElement() ? PropertyKind::Collection : PropertyKind::PrimitiveCollection;
-  if (property.type.isElement()) return PropertyKind::Element;
-  if (property.type.kind == facts::TypeKind::Primitive) {
-    return std::u16string_view(property.type.qualifiedName) == u"Boolean" ? PropertyKind::Bool : PropertyKind::Double;
-  }
-  return property.valueFlags == facts::Optional ? PropertyKind::OptionalColor : PropertyKind::Value;
-}
-
-// One property row per own property of each class, class by class, the single-valued ones by
-// index, then the collections by index, each of the kind its property calls for.
-constexpr bool wrapperPropertiesAgree() {
-  std::size_t next = 0;
-  for (facts::TypeFacts const& type : facts::kTypes) {
-    if (type.self.kind != facts::TypeKind::Class) continue;
-    for (bool many : {false, true}) {
-      for (std::size_t n = 0; n < facts::ownPropertyCount(type.self); ++n) {
-        facts::PropertyFacts const& property = facts::ownProperty(type.self, n);
-        if (property.isMany() != many) continue;
-        if (next == std::size(kWrapperPropertyRows)) return false;
-        WrapperPropertyRow const& row = kWrapperPropertyRows[next++];
-        if (!facts::isNativeNameOf(row.owner, type.qualifiedName) || row.name != property.name ||
-            row.kind != wrapperKindFor(property))
-          return false;
-      }
-    }
-  }
-  return next == std::size(kWrapperPropertyRows);
-}
-static_assert(wrapperPropertiesAgree(), "the wrapper property rows are not the metamodel's properties");
+static_assert(checks::propertyRowsAgree(kWrapperPropertyRows, facts::TypeKind::Class),
+              "the wrapper property rows are not the metamodel's properties");
 
 // One createInto row per containment of each class, class by class in property order, each
 // naming the contained class.
