@@ -88,25 +88,15 @@ constexpr WrapperCreateIntoRow kWrapperCreateIntoRows[] = {
 #include "scripting/ElementWrappers.def"
 };
 
-// One wrapper per class of the metamodel, in its order, with its qualified name as description,
-// its superclass and its abstract flag.
-constexpr bool wrapperClassesAgree() {
-  std::size_t next = 0;
-  for (facts::TypeFacts const& type : facts::kTypes) {
-    if (type.self.kind != facts::TypeKind::Class) continue;
-    if (next == std::size(kWrapperClassRows)) return false;
-    WrapperClassRow const& row = kWrapperClassRows[next++];
-    bool const superclassAgrees = type.superclass.kind == facts::TypeKind::ModelElement
-                                      ? row.superclass == "ModelElement"
-                                      : facts::isNativeNameOf(row.superclass, facts::typeOf(type.superclass).name);
-    if (!facts::isNativeNameOf(row.nativeName, type.qualifiedName) || row.description != type.qualifiedName ||
-        !superclassAgrees || row.isAbstract != type.isAbstract)
-      return false;
-  }
-  return next == std::size(kWrapperClassRows);
+// A wrapper row's superclass and abstract flag are its class's.
+constexpr bool wrapperClassAgrees(WrapperClassRow const& row, facts::TypeFacts const& type) {
+  bool const superclassAgrees = type.superclass.kind == facts::TypeKind::ModelElement
+                                    ? row.superclass == "ModelElement"
+                                    : facts::isNativeNameOf(row.superclass, facts::typeOf(type.superclass).name);
+  return superclassAgrees && row.isAbstract == type.isAbstract;
 }
-static_assert(wrapperClassesAgree(), "the element wrapper rows are not the metamodel's classes");
-
+static_assert(checks::typeRowsAgree(kWrapperClassRows, facts::TypeKind::Class, wrapperClassAgrees),
+              "the element wrapper rows are not the metamodel's classes");
 static_assert(checks::propertyRowsAgree(kWrapperPropertyRows, facts::TypeKind::Class),
               "the wrapper property rows are not the metamodel's properties");
 

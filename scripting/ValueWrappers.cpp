@@ -50,18 +50,9 @@ constexpr checks::WrapperPropertyRow kValuePropertyRows[] = {
 };
 
 // One wrapper per datatype, in the table's order, with its qualified name as description.
-constexpr bool valueWrappersAgree() {
-  std::size_t next = 0;
-  for (facts::TypeFacts const& type : facts::kTypes) {
-    if (type.self.kind != facts::TypeKind::DataType) continue;
-    if (next == std::size(kValueWrapperRows)) return false;
-    ValueWrapperRow const& row = kValueWrapperRows[next++];
-    if (!facts::isNativeNameOf(row.nativeName, type.qualifiedName) || row.description != type.qualifiedName)
-      return false;
-  }
-  return next == std::size(kValueWrapperRows);
-}
-static_assert(valueWrappersAgree(), "the value wrapper rows are not the metamodel's datatypes");
+static_assert(checks::typeRowsAgree(kValueWrapperRows, facts::TypeKind::DataType,
+                                    [](ValueWrapperRow const&, facts::TypeFacts const&) { return true; }),
+              "the value wrapper rows are not the metamodel's datatypes");
 static_assert(checks::propertyRowsAgree(kValuePropertyRows, facts::TypeKind::DataType),
               "the value property rows are not the metamodel's datatype fields");
 

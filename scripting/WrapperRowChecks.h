@@ -1,7 +1,7 @@
 // The compile-time agreement of the scripting rows (ElementWrappers.def, ValueWrappers.def) with
-// the metamodel's table (metamodel/MetamodelFacts.h): the rows as constexpr data, and the checks
-// that each class or datatype has its property rows, in the host's order, of the adaptor kind its
-// property calls for. The sources that expand the rows state the checks beside them.
+// the metamodel's table (metamodel/MetamodelFacts.h): the property rows as constexpr data, and the
+// checks that each class or datatype has its wrapper row and its property rows, in the host's
+// order, of the adaptor kind its property calls for. The sources that expand the rows state the checks beside them.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,23 @@ struct WrapperPropertyRow {
   std::u16string_view name;
   PropertyKind kind;
 };
+
+// Whether `rows` hold one row per type of `kind` (classes or datatypes), in the table's order,
+// each naming its type by native name, with the type's qualified name as description, and
+// agreeing with it by `agrees(row, type)` in what else it states.
+template <class Row, std::size_t N, class Agrees>
+constexpr bool typeRowsAgree(Row const (&rows)[N], facts::TypeKind kind, Agrees agrees) {
+  std::size_t next = 0;
+  for (facts::TypeFacts const& type : facts::kTypes) {
+    if (type.self.kind != kind) continue;
+    if (next == N) return false;
+    Row const& row = rows[next++];
+    if (!facts::isNativeNameOf(row.nativeName, type.qualifiedName) || row.description != type.qualifiedName ||
+        !agrees(row, type))
+      return false;
+  }
+  return next == N;
+}
 
 // The adaptor kind a property calls for.
 constexpr PropertyKind wrapperKindFor(facts::PropertyFacts const& property) {
