@@ -202,8 +202,6 @@ constexpr TypeFacts const& typeOf(TypeRef self) {
   throw "the type is not a class or datatype of the metamodel";
 }
 
-constexpr TypeFacts const& classOf(ClassMember member) { return typeOf(classRef(member)); }
-
 // Whether `nativeName` is the qualified name `qualified` with "::" for each ".".
 template <class Char>
 constexpr bool isNativeNameOf(std::string_view nativeName, Char const* qualified) {
@@ -218,14 +216,6 @@ constexpr bool isNativeNameOf(std::string_view nativeName, Char const* qualified
     }
   }
   return at == nativeName.size();
-}
-
-// The class whose native name (qualified name with "::") is `nativeName`.
-constexpr TypeFacts const& classNamed(std::string_view nativeName) {
-  for (TypeFacts const& row : kTypes) {
-    if (row.self.kind == TypeKind::Class && isNativeNameOf(nativeName, row.qualifiedName)) return row;
-  }
-  throw "no class of the metamodel has this native name";
 }
 
 // Whether `nativeName` names the element class `type` refers to (a class of this metamodel or of
@@ -250,14 +240,6 @@ constexpr PropertyFacts const& ownProperty(TypeRef owner, std::size_t n) {
     if (row.owner == owner && n-- == 0) return row;
   }
   throw "the class has fewer own properties";
-}
-
-// The own property of `owner` named `name`.
-constexpr PropertyFacts const& ownPropertyNamed(TypeRef owner, std::u16string_view name) {
-  for (PropertyFacts const& row : kProperties) {
-    if (row.owner == owner && name == row.name) return row;
-  }
-  throw "the class has no own property of this name";
 }
 
 // The highest property index of a class: its last own property's, else its superclass's (0 for

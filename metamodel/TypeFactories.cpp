@@ -15,14 +15,15 @@ namespace {
 struct TypeFactoryRow {
   std::string_view qualifiedName;
   TypeFactories factories;
+  bool built;  // a BUILT row (the address of a factory is not a constant in every build)
 };
 
 // A null builder factory stands for a type that has no builder: the abstract classes and the
 // datatypes.
 #define DRAVIK_VIEW_UNBUILT_ROW(Namespace, qualifiedName, collection) \
-  {qualifiedName, {&::Namespace::collection, nullptr}},
+  {qualifiedName, {&::Namespace::collection, nullptr}, false},
 #define DRAVIK_VIEW_BUILT_ROW(Namespace, qualifiedName, collection, builder) \
-  {qualifiedName, {&::Namespace::collection, &::Namespace::builder}},
+  {qualifiedName, {&::Namespace::collection, &::Namespace::builder}, true},
 constexpr TypeFactoryRow kTypeFactories[] = {
     DRAVIK_VIEW_TYPE_FACTORIES(DRAVIK_VIEW_BUILT_ROW, DRAVIK_VIEW_UNBUILT_ROW)};
 #undef DRAVIK_VIEW_BUILT_ROW
@@ -35,9 +36,7 @@ constexpr bool factoryRowsAgree() {
   for (std::size_t i = 0; i < std::size(kTypeFactories); ++i) {
     facts::TypeFacts const& type = facts::kTypes[i];
     bool const built = type.self.kind == facts::TypeKind::Class && !type.isAbstract;
-    if (kTypeFactories[i].qualifiedName != type.qualifiedName ||
-        (kTypeFactories[i].factories.builder != nullptr) != built)
-      return false;
+    if (kTypeFactories[i].qualifiedName != type.qualifiedName || kTypeFactories[i].built != built) return false;
   }
   return true;
 }
