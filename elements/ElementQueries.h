@@ -10,7 +10,8 @@
 //   DRAVIK_VIEW_QUERY_MEMBERS(X)         in the body of its handle class (Constrainables and the
 //                                        static getters are declared)
 //   DRAVIK_VIEW_DEFINE_CONSTRAINABLES(X) after the handle class, in its namespace
-//   DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)    in its source, in its namespace
+//   DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)    in its source, in its namespace (and checks the class's
+//                                        table against the metamodel's when the source compiles)
 // where X is the class's own name (BlockView, ..., Style).
 #pragma once
 
@@ -196,22 +197,23 @@ constexpr bool termsAgree(facts::ClassMember cls, std::initializer_list<TermRow>
     return *term;                                                                                                     \
   }
 
+// A term as a row of the compile-time check.
 #define DRAVIK_VIEW_TERM_ROW(Owner, getter, member, Term, VOrT) \
   ::dravik::lang::view::queries::TermRow{&::MetaPackageDravik_lang_view::member, #getter, #Term, #VOrT},
 
-// In the source of class X: the constructors of its Constrainables and its static term getters.
+// In the source of class X: the check of its term table against the metamodel's table (see
+// queries::termsAgree), the constructors of its Constrainables and its static term getters.
 // A getter builds its term on its first call (a concurrent first caller waits; a build left by an
 // exception is tried again on the next call); the term is never destroyed, so that queries can be
 // built from exit handlers and from destructors of statics.
-// The terms are checked against the metamodel's table when the source compiles.
-#define DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)                                                                  \
-  X::Constrainables::Constrainables(::vx::zero::query::AbstractQuery& query,                               \
-                                    ::vx::zero::meta::Class const& searchClass,                            \
-                                    ::vx::zero::query::SearchClassMatchMode mode)                          \
-      : DRAVIK_VIEW_##X##_CONSTRAINABLES_BASE(query, searchClass, mode) {}                                 \
-  X::Constrainables::Constrainables(::vx::zero::query::QueryAndMode const& queryAndMode)                   \
-      : Constrainables(queryAndMode.first, X::metaClass(), queryAndMode.second) {}                         \
-  DRAVIK_VIEW_##X##_QUERY_TERMS(DRAVIK_VIEW_DEFINE_TERM_GETTER, X) static_assert(                          \
-      ::dravik::lang::view::queries::termsAgree(&::MetaPackageDravik_lang_view::class_##X,                 \
-                                                {DRAVIK_VIEW_##X##_QUERY_TERMS(DRAVIK_VIEW_TERM_ROW, X)}), \
-      "the query terms of " #X " are not those of its properties in the metamodel");
+#define DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)                                                                            \
+  static_assert(::dravik::lang::view::queries::termsAgree(&::MetaPackageDravik_lang_view::class_##X,                 \
+                                                          {DRAVIK_VIEW_##X##_QUERY_TERMS(DRAVIK_VIEW_TERM_ROW, X)}), \
+                "the query terms of " #X " are not those of its properties in the metamodel");                       \
+  X::Constrainables::Constrainables(::vx::zero::query::AbstractQuery& query,                                         \
+                                    ::vx::zero::meta::Class const& searchClass,                                      \
+                                    ::vx::zero::query::SearchClassMatchMode mode)                                    \
+      : DRAVIK_VIEW_##X##_CONSTRAINABLES_BASE(query, searchClass, mode) {}                                           \
+  X::Constrainables::Constrainables(::vx::zero::query::QueryAndMode const& queryAndMode)                             \
+      : Constrainables(queryAndMode.first, X::metaClass(), queryAndMode.second) {}                                   \
+  DRAVIK_VIEW_##X##_QUERY_TERMS(DRAVIK_VIEW_DEFINE_TERM_GETTER, X)

@@ -1,7 +1,7 @@
-// The build of the dravik.lang.view metamodel: the tables of its packages, types and properties
-// (names, URIs, UUIDs, flags, defaults, indexes, wiring), the instantiate steps that create the
-// meta objects from them, the weave steps that wire and register them, and initialize(), which
-// runs all of it in one transaction of the meta registry's model.
+// The build of the dravik.lang.view metamodel from the rows of its packages, types and properties
+// (metamodel/MetamodelFacts.h): the compile-time checks of those rows, the instantiate steps that
+// create the meta objects from them, the weave steps that wire and register them, and
+// initialize(), which runs all of it in one transaction of the meta registry's model.
 #include "metamodel/MetaPackageDravik_lang_view.h"
 
 #include <boost/optional.hpp>
