@@ -2,7 +2,7 @@
 // (metamodel/MetamodelFacts.h). Each element source states, after its descriptors,
 //   static_assert(elements::checks::agreesWithMetamodel<&Package::class_X, XImpl, XImpl::Properties::List>);
 // which holds when the list names exactly the class's own properties in index order, the class's
-// highest index is the table's, and each descriptor's index, kind (value, optional value, sparse
+// highest index is the table's, its implementation derives from its superclass's, and each descriptor's index, kind (value, optional value, sparse
 // value, single containment, plain reference, container link, many containment, many reference,
 // sparse sequence), collection flags, opposite, default and (sparse values) value type are the
 // table's. Any disagreement fails the build with the message of the static_assert below that it
@@ -149,6 +149,18 @@ constexpr bool listsOwnProperties(facts::TypeRef owner) {
   return ((facts::ownProperty(owner, n++).member == facts::PropertyMember(P::slot)) && ...);
 }
 
+// A class without superclass implements directly on the framework's element base; any other on an
+// implementation whose highest index is its superclass's.
+template <facts::ClassMember Owner, class Impl>
+constexpr bool superclassAgrees() {
+  facts::TypeRef const superclass = facts::typeOf(facts::classRef(Owner)).superclass;
+  if constexpr (isRootImpl<Impl>) {
+    return superclass.kind == facts::TypeKind::ModelElement;
+  } else {
+    return superclass.kind == facts::TypeKind::Class && Impl::Base::highestIndex == facts::highestIndexOf(superclass);
+  }
+}
+
 template <facts::ClassMember Owner, class Impl, class List>
 struct ClassCheck;
 
@@ -158,6 +170,8 @@ struct ClassCheck<Owner, Impl, PropertyList<P...>> {
                 "the property list is not the class's own properties of the metamodel in index order");
   static_assert(Impl::highestIndex == facts::highestIndexOf(facts::classRef(Owner)),
                 "the class's highest property index disagrees with the metamodel");
+  static_assert(superclassAgrees<Owner, Impl>(),
+                "the class's implementation does not derive from its superclass's in the metamodel");
   static constexpr bool checked = (DescriptorCheck<Owner, P>::checked && ... && true);
 };
 

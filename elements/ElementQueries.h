@@ -101,6 +101,17 @@ constexpr bool termsAgree(facts::ClassMember cls, std::initializer_list<TermRow>
   return next == terms.end();
 }
 
+// Whether `base`, the spelling of a class's Constrainables base, is its superclass's
+// Constrainables (the framework element's for a class without superclass).
+constexpr bool constrainablesBaseAgrees(facts::ClassMember cls, std::string_view base) {
+  constexpr std::string_view suffix = "::Constrainables";
+  if (!base.ends_with(suffix)) return false;
+  base.remove_suffix(suffix.size());
+  facts::TypeRef const superclass = facts::typeOf(facts::classRef(cls)).superclass;
+  if (superclass.kind == facts::TypeKind::ModelElement) return base == "::vx::zero::ModelElement";
+  return facts::namesElementClass(base, superclass);
+}
+
 }  // namespace queries
 }  // namespace dravik::lang::view
 
@@ -197,19 +208,27 @@ constexpr bool termsAgree(facts::ClassMember cls, std::initializer_list<TermRow>
     return *term;                                                                                                     \
   }
 
+// The spelling of a macro's expansion.
+#define DRAVIK_VIEW_SPELLING(tokens) DRAVIK_VIEW_SPELLING_OF(tokens)
+#define DRAVIK_VIEW_SPELLING_OF(tokens) #tokens
+
 // A term as a row of the compile-time check.
 #define DRAVIK_VIEW_TERM_ROW(Owner, getter, member, Term, VOrT) \
   ::dravik::lang::view::queries::TermRow{&::MetaPackageDravik_lang_view::member, #getter, #Term, #VOrT},
 
-// In the source of class X: the check of its term table against the metamodel's table (see
-// queries::termsAgree), the constructors of its Constrainables and its static term getters.
-// A getter builds its term on its first call (a concurrent first caller waits; a build left by an
+// In the source of class X: the checks of its term table and its Constrainables base against the
+// metamodel's table (queries::termsAgree, constrainablesBaseAgrees), the constructors of its
+// Constrainables and its static term getters. A getter builds its term on its first call (a concurrent first caller waits; a build left by an
 // exception is tried again on the next call); the term is never destroyed, so that queries can be
 // built from exit handlers and from destructors of statics.
 #define DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)                                                                            \
   static_assert(::dravik::lang::view::queries::termsAgree(&::MetaPackageDravik_lang_view::class_##X,                 \
                                                           {DRAVIK_VIEW_##X##_QUERY_TERMS(DRAVIK_VIEW_TERM_ROW, X)}), \
                 "the query terms of " #X " are not those of its properties in the metamodel");                       \
+  static_assert(                                                                                                     \
+      ::dravik::lang::view::queries::constrainablesBaseAgrees(                                                       \
+          &::MetaPackageDravik_lang_view::class_##X, DRAVIK_VIEW_SPELLING(DRAVIK_VIEW_##X##_CONSTRAINABLES_BASE)),   \
+      "the Constrainables of " #X " do not derive from its superclass's in the metamodel");                          \
   X::Constrainables::Constrainables(::vx::zero::query::AbstractQuery& query,                                         \
                                     ::vx::zero::meta::Class const& searchClass,                                      \
                                     ::vx::zero::query::SearchClassMatchMode mode)                                    \

@@ -28,6 +28,7 @@ using Package = elements::Package;
 #define wrongTermType 9
 #define missingTerm 10
 #define wrongValueType 11
+#define wrongSuperclass 12
 
 // The old-value and pending slots of the sparse values.
 struct Slots {
@@ -91,7 +92,16 @@ using List = elements::PropertyList<Rect, Mirror, Rotation, Style, PortViews, Gr
 using List = elements::PropertyList<Rect, Mirror, Rotation, Style, PortViews, GraphView, Block>;
 #endif
 
+// BlockView has no superclass: its implementation derives from the framework's element base.
+struct ConnectibleLikeImpl {
+  static constexpr std::uint64_t highestIndex = 1;
+};
 struct Impl {
+#if CONTRADICTION == wrongSuperclass
+  using Base = ConnectibleLikeImpl;
+#else
+  using Base = vx::zero::ModelElementImpl;
+#endif
   static constexpr std::uint64_t highestIndex = CONTRADICTION == wrongHighestIndex ? 8 : 7;
 };
 
