@@ -14,6 +14,7 @@
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/ModelElement.h"
 #include "platform/vx0/OwnedCollection.h"
+#include "platform/vx0/PooledAllocation.h"
 
 namespace vx::zero {
 
@@ -150,7 +151,9 @@ class CollectionSlots {
   std::unique_ptr<UndoLink> m_undoLink;
 };
 
-class ReferenceCollection : public AbstractOwnedCollection, public CollectionSlots {
+// Element collections come from the per-thread pools of PooledAllocation: transactions make and
+// drop undo snapshots of them by the thousand, one per collection change in a nested transaction.
+class ReferenceCollection : public AbstractOwnedCollection, public CollectionSlots, public PooledAllocation {
  public:
   // `owner` may be null (a detached collection: undo snapshots); `property` gets a reference;
   // `opposite` is borrowed (meta objects live for the process) and may be null.
