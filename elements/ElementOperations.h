@@ -26,14 +26,18 @@ typename Impl::Storage* ownStorage(vx::zero::ModelElementImpl::Storage& storage)
 }
 
 // A new element of class H in `model`, announced in a transaction of its own: no property set, no
-// builder, no children.
+// builder, no children. The announcement is the one step that can fail, and a failing one takes
+// itself back (the element classes add nothing to it: none has a didCreate of its own); so inside
+// an open transaction the element is announced without a nested one, as a change of a single
+// step is (see needsOwnTransaction).
 template <class H>
 H createElement(vx::zero::Model const& model, boost::uuids::uuid const& uuid) {
   if (!model) throw vx::zero::FrameworkError("an element needs a model");
-  vx::zero::Transaction transaction = model->beginTransaction(false);
+  bool const ownTransaction = !model->isInTransaction() || model->getEventLog().enabled();
+  vx::zero::Transaction transaction = ownTransaction ? model->beginTransaction(false) : vx::zero::Transaction();
   H element(new typename H::Impl(model, uuid));
   element->notifyCreated();
-  transaction.commit(boost::none);
+  if (ownTransaction) transaction.commit(boost::none);
   return element;
 }
 
