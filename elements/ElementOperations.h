@@ -26,18 +26,14 @@ typename Impl::Storage* ownStorage(vx::zero::ModelElementImpl::Storage& storage)
 }
 
 // A new element of class H in `model`, announced in a transaction of its own: no property set, no
-// builder, no children. The announcement is the one step that can fail, and a failing one takes
-// itself back (the element classes add nothing to it: none has a didCreate of its own); so inside
-// an open transaction the element is announced without a nested one, as a change of a single
-// step is (see needsOwnTransaction).
+// builder, no children.
 template <class H>
 H createElement(vx::zero::Model const& model, boost::uuids::uuid const& uuid) {
   if (!model) throw vx::zero::FrameworkError("an element needs a model");
-  bool const ownTransaction = !model->isInTransaction() || model->getEventLog().enabled();
-  vx::zero::Transaction transaction = ownTransaction ? model->beginTransaction(false) : vx::zero::Transaction();
+  vx::zero::Transaction transaction = model->beginTransaction(false);
   H element(new typename H::Impl(model, uuid));
   element->notifyCreated();
-  if (ownTransaction) transaction.commit(boost::none);
+  transaction.commit(boost::none);
   return element;
 }
 

@@ -43,36 +43,14 @@ inline void guardProxy(ElementImplBase const& self) {
   if (self.isProxy()) vx::zero::reportException(vx0::messages::CannotModifyProxy());
 }
 
-// Whether a change of `self` that cannot fail halfway needs a transaction of its own. Such a
-// change is a notice that either fails before anything changed or is followed by one store that
-// cannot fail (or fails having changed nothing); inside an open transaction of the element's
-// model, a nested transaction around it would take back nothing that the enclosing one does not,
-// and every open transaction keeps the same old value either way. It is still opened when the
-// model's event log records the brackets, and outside a transaction (the change is then undoable
-// on its own), and for an element whose model is gone (the bracket raises).
-inline bool needsOwnTransaction(ElementImplBase const& self) noexcept {
-  vx::zero::ModelImpl const* model = self.getModelImpl();
-  return model == nullptr || !model->isInTransaction() || model->getEventLog().enabled();
-}
-
 // One recorded change of an element: a transaction on the element's model that commit() makes
-// final; left without commit (an exception), it rolls back everything done inside it. Built with
-// SingleStep, it is that transaction only where needsOwnTransaction says so, and nothing
-// otherwise.
+// final; left without commit (an exception), it rolls back everything done inside it.
 class SetterBracket {
  public:
-  struct SingleStep {
-    explicit SingleStep() = default;
-  };
-
   explicit SetterBracket(ElementImplBase const& self) : m_transaction(beginOn(self)) {}
-  SetterBracket(ElementImplBase const& self, SingleStep)
-      : m_transaction(needsOwnTransaction(self) ? beginOn(self) : vx::zero::Transaction()) {}
   SetterBracket(SetterBracket const&) = delete;
   SetterBracket& operator=(SetterBracket const&) = delete;
-  void commit() {
-    if (m_transaction.isOpen()) m_transaction.commit(boost::none);
-  }
+  void commit() { m_transaction.commit(boost::none); }
 
  private:
   // Raises FrameworkError for an element whose model is gone.

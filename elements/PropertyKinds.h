@@ -43,21 +43,6 @@ T& writable(T const& object) noexcept {
   return const_cast<T&>(object);
 }
 
-// The store of a value setter, the one step after its notice: it cannot fail, so that the setter
-// needs no transaction of its own inside an open one (SetterBracket::SingleStep).
-template <class Field>
-inline constexpr bool storeCannotFail = std::is_nothrow_copy_assignable_v<Field>;
-// An optional's assignment only copies, assigns or destroys its value.
-template <class T>
-inline constexpr bool storeCannotFail<boost::optional<T>> =
-    std::is_nothrow_copy_constructible_v<T>&& std::is_nothrow_copy_assignable_v<T>;
-
-template <class Field, class T>
-void storeField(Field& field, T const& value) noexcept {
-  static_assert(storeCannotFail<Field>, "a value setter's store must not fail");
-  field = value;
-}
-
 // Groups of properties, for the operations that visit the properties of a class group by group:
 // restoring old values (values first, then single-valued links, then collections), clearing
 // links (single-valued ones, then collections) and destroying children (single containments,
@@ -113,9 +98,9 @@ struct ValueProperty : FieldSnapshot<D> {
   static void set(Self& self, T const& value) {
     guardProxy(self);
     if (value == self.*D::field) return;
-    SetterBracket bracket(self, SetterBracket::SingleStep());
+    SetterBracket bracket(self);
     self.notifyModifying(D::index);
-    storeField(self.*D::field, value);
+    self.*D::field = value;
     bracket.commit();
   }
 
@@ -178,9 +163,9 @@ struct OptionalValueProperty : FieldSnapshot<D> {
   static void set(Self& self, Optional const& value) {
     guardProxy(self);
     if (same(value, self.*D::field)) return;
-    SetterBracket bracket(self, SetterBracket::SingleStep());
+    SetterBracket bracket(self);
     self.notifyModifying(D::index);
-    storeField(self.*D::field, value);
+    self.*D::field = value;
     bracket.commit();
   }
 
@@ -298,13 +283,12 @@ struct SparseValueProperty : OutsideEntry<D> {
   static void set(Self& self, T value) {
     guardProxy(self);
     if (value == get(self)) return;
-    SetterBracket bracket(self, SetterBracket::SingleStep());
+    SetterBracket bracket(self);
     self.notifyModifying(D::index);
     store(self, value);
     bracket.commit();
   }
-  // Erases the entry of a value equal to the default, sets it otherwise; one that fails changes
-  // nothing.
+  // Erases the entry of a value equal to the default, sets it otherwise.
   template <class Self, class T>
   static void store(Self const& self, T value) {
     if (value == D::defaultValue) {
@@ -467,7 +451,7 @@ struct PlainReference : ElementField<D> {
   static void setFrom(Self& self, H const& handle, Current const& current) {
     if (current.get() == handle.get()) return;
     self.checkCompatibleModel(handle.get(), PropertyKind<D>::property());
-    SetterBracket bracket(self, SetterBracket::SingleStep());
+    SetterBracket bracket(self);
     self.notifyModifying(D::index);
     ElementField<D>::basicSet(self, handle);
     bracket.commit();
