@@ -132,10 +132,9 @@ TEST_F(Undo, PropertiesThatEndWhereTheyBeganLoseTheirBit) {
   }));
 }
 
-// Inside an open transaction the changes that cannot fail halfway (value setters, creations) go
-// without a nested transaction while the event log is off, and with one while it records: the
-// same edit must keep the same storages, with the same bits and old values, and undo and redo
-// the same way in both.
+// An edit made of nested setter transactions inside one outer transaction: the storages that the
+// nested levels share or fold must come out the same whether the event log records or not, with
+// the same bits and old values, and undo and redo the same way in both.
 TEST(UndoNesting, AnEditKeepsTheSameStoragesWithAndWithoutNestedTransactions) {
   auto const run = [](bool logged) {
     Model model = Model::create();
