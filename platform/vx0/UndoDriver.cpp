@@ -780,9 +780,9 @@ ModelElementImpl::Storage* ModelImpl::getTransactionStorage(ModelElementImpl con
 
 std::vector<ModelImpl::ElementChange> ModelImpl::getLastUndoableChanges() const {
   std::vector<ElementChange> out;
-  if (m_undo.empty()) return out;
-  for (auto const& record : m_undo.back().records)
-    if (auto* storageRecord = dynamic_cast<StorageRecord*>(record.get())) {
+  if (m_undoDepth == 0) return out;
+  for (auto const* record = recordsBegin(m_undoDepth - 1); record != recordsEnd(m_undoDepth - 1); ++record)
+    if (auto* storageRecord = dynamic_cast<StorageRecord*>(record->get())) {
       settleSnapshots(storageRecord->storage());
       out.push_back(ElementChange{ModelElement(&storageRecord->element()), &storageRecord->storage()});
     }
