@@ -223,15 +223,19 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
     if (depth == 1) {
       std::unique_ptr<Value> kept;
       if (description && *description) kept = std::make_unique<Value>(**description);
-      closeStorages();
-      m_open.pop_back();
-      if (!internal && !m_pending.empty()) {
-        // Room first: nothing fails once the redo entries are dropped.
-        std::size_t const first =
-            m_undoDepth < m_history.size() ? m_history[m_undoDepth].firstRecord : m_historyRecords.size();
+      // Room for the entry first: when there is none, the transaction is still open (and rolled
+      // back when it ends); once the storages are closed nothing fails.
+      bool const keeping = !internal && !m_pending.empty();
+      std::size_t const first =
+          m_undoDepth < m_history.size() ? m_history[m_undoDepth].firstRecord : m_historyRecords.size();
+      if (keeping) {
         if (m_history.capacity() < m_undoDepth + 1) m_history.reserve(std::max<std::size_t>(16, 2 * m_undoDepth + 1));
         if (first != 0 && m_historyRecords.capacity() < first + m_pending.size())
           m_historyRecords.reserve(std::max(2 * first, first + m_pending.size()));
+      }
+      closeStorages();
+      m_open.pop_back();
+      if (keeping) {
         dropRedoEntries();
         if (first == 0) {
           m_historyRecords.swap(m_pending);  // the whole history is this entry: no copy
@@ -296,9 +300,6 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
   }
 }
 
-// Replays every record of the entry (undo: newest first). Everything a step needs beforehand is
-// taken before the first step; when a step fails, the steps done are put back, newest first, so
-// that the model is as it was before the call and the entry stays where it is.
 std::unique_ptr<ChangeRecord> const* ModelImpl::recordsBegin(std::size_t entry) const noexcept {
   return m_historyRecords.data() + m_history[entry].firstRecord;
 }
@@ -316,6 +317,9 @@ void ModelImpl::dropRedoEntries() noexcept {
   }
 }
 
+// Replays every record of the entry (undo: newest first). Everything a step needs beforehand is
+// taken before the first step; when a step fails, the steps done are put back, newest first, so
+// that the model is as it was before the call and the entry stays where it is.
 void ModelImpl::replay(std::size_t entry, bool undoing) {
   if (m_replaying)
     throw TransactionError(undoing ? "undo from inside an undo or redo step" : "redo from inside an undo or redo step");
@@ -369,8 +373,8 @@ void ModelImpl::clearUndoHistory() {
       m_undoDepth < m_history.size() ? m_history[m_undoDepth].firstRecord : m_historyRecords.size();
   for (std::size_t k = 0; k < undone; ++k) m_historyRecords[k].reset();
   dropRedoEntries();
-  m_historyRecords.clear();
-  m_history.clear();
+  std::vector<std::unique_ptr<ChangeRecord>>().swap(m_historyRecords);
+  std::vector<UndoEntry>().swap(m_history);
   m_undoDepth = 0;
 }
 
