@@ -373,9 +373,15 @@ void ModelImpl::clearUndoHistory() {
       m_undoDepth < m_history.size() ? m_history[m_undoDepth].firstRecord : m_historyRecords.size();
   for (std::size_t k = 0; k < undone; ++k) m_historyRecords[k].reset();
   dropRedoEntries();
-  std::vector<std::unique_ptr<ChangeRecord>>().swap(m_historyRecords);
-  std::vector<UndoEntry>().swap(m_history);
+  m_historyRecords.clear();
+  m_history.clear();
   m_undoDepth = 0;
+  // A large history's memory goes back; a small one's is kept for the next entries, as giving
+  // it back and taking it again costs fresh pages every time.
+  if (m_historyRecords.capacity() > kKeptHistoryCapacity) {
+    std::vector<std::unique_ptr<ChangeRecord>>().swap(m_historyRecords);
+    std::vector<UndoEntry>().swap(m_history);
+  }
 }
 
 void ModelImpl::indexQualifiedName(std::u16string const& name, ModelElementImpl* element) {

@@ -312,6 +312,7 @@ class ModelImpl : public RefCounted {
   std::vector<UndoEntry> m_history;
   std::vector<std::unique_ptr<ChangeRecord>> m_historyRecords;
   std::size_t m_undoDepth = 0;
+  static constexpr std::size_t kKeptHistoryCapacity = std::size_t{1} << 16;  // in records
   int m_freezers = 0;
   int m_thawers = 0;
   EventLog m_log;
