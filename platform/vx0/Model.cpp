@@ -1,6 +1,8 @@
 // Models: element storage by UUID, nested transactions with rollback, undo and redo, freeze state.
 #include "platform/vx0/Model.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <boost/uuid/uuid_io.hpp>
 
@@ -100,8 +102,7 @@ ModelImpl::~ModelImpl() {
   markDeleting();
   m_pending.clear();
   m_storages.clear();
-  m_undo.clear();
-  m_redo.clear();
+  clearUndoHistory();
   if (std::shared_ptr<DataSource> source = std::move(m_dataSource)) source->detachFromModel();
   // Break reference cycles between elements, then detach them from this model.
   for (auto const& element : m_all) element->releaseReferences();
@@ -220,16 +221,33 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
     if (depth != m_open.size()) throw TransactionError("commit of a transaction while an inner one is open");
     bool const internal = m_open.back().internal;
     if (depth == 1) {
-      UndoEntry entry;
-      if (description && *description) entry.description = std::make_unique<Value>(**description);
-      closeStorages();
-      entry.records = std::move(m_pending);
-      m_pending.clear();
-      m_open.pop_back();
-      if (!internal && !entry.records.empty()) {
-        m_undo.push_back(std::move(entry));
-        m_redo.clear();
+      std::unique_ptr<Value> kept;
+      if (description && *description) kept = std::make_unique<Value>(**description);
+      // Room for the entry first: when there is none, the transaction is still open (and rolled
+      // back when it ends); once the storages are closed nothing fails.
+      bool const keeping = !internal && !m_pending.empty();
+      std::size_t const first =
+          m_undoDepth < m_history.size() ? m_history[m_undoDepth].firstRecord : m_historyRecords.size();
+      if (keeping) {
+        if (m_history.capacity() < m_undoDepth + 1) m_history.reserve(std::max<std::size_t>(16, 2 * m_undoDepth + 1));
+        if (first != 0 && m_historyRecords.capacity() < first + m_pending.size())
+          m_historyRecords.reserve(std::max(2 * first, first + m_pending.size()));
       }
+      closeStorages();
+      m_open.pop_back();
+      if (keeping) {
+        dropRedoEntries();
+        if (first == 0) {
+          m_historyRecords.swap(m_pending);  // the whole history is this entry: no copy
+        } else {
+          std::move(m_pending.begin(), m_pending.end(), std::back_inserter(m_historyRecords));
+        }
+        m_history.push_back(UndoEntry{first, std::move(kept)});
+        ++m_undoDepth;
+      }
+      m_pending.clear();
+      // A large transaction's vector is not kept for the small ones that follow.
+      if (m_pending.capacity() > kKeptPendingCapacity) std::vector<std::unique_ptr<ChangeRecord>>().swap(m_pending);
     } else {
       // The records stay in m_pending for the enclosing transaction; the element storages of
       // this one are dropped, the enclosing transaction's hold the older values.
@@ -282,10 +300,27 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
   }
 }
 
+std::unique_ptr<ChangeRecord> const* ModelImpl::recordsBegin(std::size_t entry) const noexcept {
+  return m_historyRecords.data() + m_history[entry].firstRecord;
+}
+
+std::unique_ptr<ChangeRecord> const* ModelImpl::recordsEnd(std::size_t entry) const noexcept {
+  return entry + 1 < m_history.size() ? recordsBegin(entry + 1) : m_historyRecords.data() + m_historyRecords.size();
+}
+
+void ModelImpl::dropRedoEntries() noexcept {
+  // Each entry's records go oldest first.
+  for (std::size_t entry = m_history.size(); entry-- > m_undoDepth;) {
+    m_historyRecords.erase(m_historyRecords.begin() + static_cast<std::ptrdiff_t>(m_history[entry].firstRecord),
+                           m_historyRecords.end());
+    m_history.pop_back();
+  }
+}
+
 // Replays every record of the entry (undo: newest first). Everything a step needs beforehand is
 // taken before the first step; when a step fails, the steps done are put back, newest first, so
 // that the model is as it was before the call and the entry stays where it is.
-void ModelImpl::replay(UndoEntry& entry, bool undoing) {
+void ModelImpl::replay(std::size_t entry, bool undoing) {
   if (m_replaying)
     throw TransactionError(undoing ? "undo from inside an undo or redo step" : "redo from inside an undo or redo step");
   struct Replaying {
@@ -294,11 +329,10 @@ void ModelImpl::replay(UndoEntry& entry, bool undoing) {
     ~Replaying() { flag = false; }
   } replaying(m_replaying);
   RecordingSuppressor restoring(this);
-  for (auto& record : entry.records) record->beforeReplay();
-  std::size_t const count = entry.records.size();
-  auto const step = [&](std::size_t k) -> ChangeRecord& {
-    return undoing ? *entry.records[count - 1 - k] : *entry.records[k];
-  };
+  std::unique_ptr<ChangeRecord> const* const records = recordsBegin(entry);
+  std::size_t const count = static_cast<std::size_t>(recordsEnd(entry) - records);
+  for (std::size_t k = 0; k < count; ++k) records[k]->beforeReplay();
+  auto const step = [&](std::size_t k) -> ChangeRecord& { return undoing ? *records[count - 1 - k] : *records[k]; };
   std::size_t done = 0;
   try {
     for (; done < count; ++done) undoing ? step(done).undo() : step(done).redo();
@@ -317,11 +351,9 @@ void ModelImpl::undo() {
   if (m_replaying) throw TransactionError("undo from inside an undo or redo step");
   if (isInTransaction()) throw TransactionError("undo inside a transaction");
   ensureEditable("undo");
-  if (m_undo.empty()) return;
-  reserveOneMore(m_redo);
-  replay(m_undo.back(), true);
-  m_redo.push_back(std::move(m_undo.back()));
-  m_undo.pop_back();
+  if (m_undoDepth == 0) return;
+  replay(m_undoDepth - 1, true);
+  --m_undoDepth;
   m_log.record(ModelEvent::Kind::Undo);
 }
 
@@ -329,17 +361,27 @@ void ModelImpl::redo() {
   if (m_replaying) throw TransactionError("redo from inside an undo or redo step");
   if (isInTransaction()) throw TransactionError("redo inside a transaction");
   ensureEditable("redo");
-  if (m_redo.empty()) return;
-  reserveOneMore(m_undo);
-  replay(m_redo.back(), false);
-  m_undo.push_back(std::move(m_redo.back()));
-  m_redo.pop_back();
+  if (m_undoDepth == m_history.size()) return;
+  replay(m_undoDepth, false);
+  ++m_undoDepth;
   m_log.record(ModelEvent::Kind::Redo);
 }
 
 void ModelImpl::clearUndoHistory() {
-  m_undo.clear();
-  m_redo.clear();
+  // The undo entries go first, oldest first, then the redo entries.
+  std::size_t const undone =
+      m_undoDepth < m_history.size() ? m_history[m_undoDepth].firstRecord : m_historyRecords.size();
+  for (std::size_t k = 0; k < undone; ++k) m_historyRecords[k].reset();
+  dropRedoEntries();
+  m_historyRecords.clear();
+  m_history.clear();
+  m_undoDepth = 0;
+  // A large history's memory goes back; a small one's is kept for the next entries, as giving
+  // it back and taking it again costs fresh pages every time.
+  if (m_historyRecords.capacity() > kKeptHistoryCapacity) {
+    std::vector<std::unique_ptr<ChangeRecord>>().swap(m_historyRecords);
+    std::vector<UndoEntry>().swap(m_history);
+  }
 }
 
 void ModelImpl::indexQualifiedName(std::u16string const& name, ModelElementImpl* element) {

@@ -142,10 +142,10 @@ class ModelImpl : public RefCounted {
   EventLog const& getEventLog() const noexcept { return m_log; }
 
   // Undo/redo of committed outermost (non-internal) transactions. A new commit clears redo.
-  bool canUndo() const noexcept { return !m_undo.empty(); }
-  bool canRedo() const noexcept { return !m_redo.empty(); }
-  std::size_t undoDepth() const noexcept { return m_undo.size(); }
-  std::size_t redoDepth() const noexcept { return m_redo.size(); }
+  bool canUndo() const noexcept { return m_undoDepth != 0; }
+  bool canRedo() const noexcept { return m_history.size() > m_undoDepth; }
+  std::size_t undoDepth() const noexcept { return m_undoDepth; }
+  std::size_t redoDepth() const noexcept { return m_history.size() - m_undoDepth; }
   void undo();
   void redo();
   void clearUndoHistory();
@@ -254,8 +254,10 @@ class ModelImpl : public RefCounted {
     bool internal;
     std::uint64_t serial;  // its number among the transactions begun in this model, from 1
   };
+  // A committed transaction: its records are m_historyRecords from firstRecord up to the next
+  // entry's firstRecord (or the end).
   struct UndoEntry {
-    std::vector<std::unique_ptr<ChangeRecord>> records;
+    std::size_t firstRecord;
     std::unique_ptr<Value> description;
   };
 
@@ -280,8 +282,12 @@ class ModelImpl : public RefCounted {
   static void detach(ModelElementImpl& element);
   void finishTransaction(std::size_t depth, std::uint64_t serial, bool commit,
                          boost::optional<Value> const* description);
-  struct UndoEntry;
-  void replay(UndoEntry& entry, bool undoing);
+  // The records of m_history[entry].
+  std::unique_ptr<ChangeRecord> const* recordsBegin(std::size_t entry) const noexcept;
+  std::unique_ptr<ChangeRecord> const* recordsEnd(std::size_t entry) const noexcept;
+  void replay(std::size_t entry, bool undoing);
+  // Drops the redo entries (m_history from m_undoDepth on), the most recently undone last.
+  void dropRedoEntries() noexcept;
 
   // Every element the model ever accepted, in creation order. The model holds this reference
   // until it is torn down, so a destroyed or rolled-back element stays allocated.
@@ -293,13 +299,20 @@ class ModelImpl : public RefCounted {
   std::vector<OpenTransaction> m_open;
   std::uint64_t m_transactionsBegun = 0;
   std::vector<std::unique_ptr<ChangeRecord>> m_pending;
+  static constexpr std::size_t kKeptPendingCapacity = 4096;  // kept across commits, in records
   // The element storage records among m_pending, in the same order: those of each open
   // transaction from its firstStorage on, before those of the transactions nested in it. Each
   // element also links its own records, innermost transaction first, so that finding an
   // element's storage at a level needs no table.
   std::vector<StorageRecord*> m_storages;
-  std::vector<UndoEntry> m_undo;
-  std::vector<UndoEntry> m_redo;
+  // The undo and redo stacks as one history, oldest entry first: the first m_undoDepth entries
+  // can be undone (the newest last), the rest redone (the next one first). The records of every
+  // entry lie in one vector, so that a commit allocates no vector of its own and undo and redo
+  // move nothing.
+  std::vector<UndoEntry> m_history;
+  std::vector<std::unique_ptr<ChangeRecord>> m_historyRecords;
+  std::size_t m_undoDepth = 0;
+  static constexpr std::size_t kKeptHistoryCapacity = std::size_t{1} << 16;  // in records
   int m_freezers = 0;
   int m_thawers = 0;
   EventLog m_log;

@@ -2,11 +2,11 @@
 // that a transaction keeps per element, and the model's side (taking old values at the first
 // notice, dropping the unchanged at commit, restoring at rollback, undo and redo).
 //
-// Every open transaction keeps its own storage of each element it changed, so that rolling back
-// an inner transaction restores exactly what that transaction changed. A notice copies the old
-// value into the storage of every open transaction that has not copied that property yet. When an
-// inner transaction commits, its storages are dropped: the enclosing transaction's storages hold
-// the same or older values of every property concerned.
+// Every open transaction keeps a record of each element it changed, so that rolling back an inner
+// transaction restores exactly what that transaction changed. A notice takes the old value for
+// every open transaction that has not taken that property yet; the levels that take it at the
+// same notice share one copy. When an inner transaction commits, its records are dropped: the
+// enclosing transaction's records hold the same or older values of every property concerned.
 //
 // An old-value copy of an ordered collection costs nothing however long the collection is: the
 // snapshot is derived from the live collection's journaled edits (CollectionUndoLink.h), so that
@@ -14,9 +14,10 @@
 #include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
 
-#include "platform/vx0/Growth.h"
 #include "platform/vx0/ChangeStorage.h"
 #include "platform/vx0/CollectionUndoLink.h"
+#include "platform/vx0/Errors.h"
+#include "platform/vx0/Growth.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/Strings.h"
 
@@ -414,57 +415,97 @@ void ModelImpl::keepDerivedSnapshots(ModelElementImpl::Storage& storage) {
 
 // --- the record a transaction keeps per element -----------------------------------------------
 //
-// A storage made at a notice while deeper transactions were open serves those transactions too:
-// from then on every notice reaches all of them alike, so each of them would copy the same values
-// at the same moments. Their records share it instead of making copies of their own: the first
-// change of an element in a transaction, made by a setter in its own nested transaction, makes
-// one storage instead of two.
+// The outermost transaction's record of an element owns a storage, made at the first notice, that
+// takes the old value of each property at its first notice. A nested transaction's record makes
+// no storage of its own as long as it can refer to one of the enclosing records': at a notice of
+// a property that neither it nor the enclosing record has taken, the enclosing record copies the
+// value, and that copy is this record's old value as well (both are the value at the moment of
+// the notice). Only a property that the enclosing record took before (a second change, in a later
+// bracket) needs a copy of this record's own, in a storage made then. A setter bracket inside a
+// transaction therefore copies each value once, and its commit has no storage to drop.
+//
+// The container link that a record puts back is the one at the record's creation; it is kept by
+// the nearest record whose storage was made with that link.
 class ModelImpl::StorageRecord final : public ChangeRecord {
  public:
-  // A record with a storage of its own; `newestOpen` is the serial number of the innermost
-  // transaction open when the storage is made.
-  StorageRecord(ModelElementImpl& element, std::unique_ptr<ModelElementImpl::Storage> storage, std::size_t level,
-                std::uint64_t newestOpen)
-      : m_element(&element), m_storage(std::move(storage)), m_level(level), m_newestOpen(newestOpen) {
-    m_storage->getChanges().releaseModelReference();
+  using Storage = ModelElementImpl::Storage;
+
+  // The outermost transaction's record, with its storage (made at the record's creation).
+  StorageRecord(ModelElementImpl& element, std::unique_ptr<Storage> storage)
+      : m_element(&element), m_own(std::move(storage)), m_linkKeeper(this), m_level(0) {
+    m_own->getChanges().releaseModelReference();
   }
-  // A record of a transaction nested in that of `owner`, sharing its storage.
-  StorageRecord(StorageRecord& owner, std::size_t level)
-      : m_element(&owner.element()), m_shared(&owner), m_level(level), m_newestOpen(owner.m_newestOpen) {}
+  // A nested transaction's record, below `enclosing` (the record of the level just outside);
+  // `linkKeeper` keeps the container link as it stands now.
+  StorageRecord(StorageRecord& enclosing, StorageRecord& linkKeeper, std::size_t level)
+      : m_element(&enclosing.element()), m_linkKeeper(&linkKeeper), m_level(level) {}
 
   ModelElementImpl& element() const noexcept { return *m_element; }
-  ModelElementImpl::Storage& storage() const noexcept { return m_shared ? m_shared->storage() : *m_storage; }
-  // The record whose storage this one holds: itself, or the enclosing transaction's it shares.
-  StorageRecord& owner() noexcept { return m_shared ? *m_shared : *this; }
-  // Whether the transaction with serial number `serial` was open when the storage was made.
-  bool madeWhileOpen(std::uint64_t serial) const noexcept { return serial <= m_newestOpen; }
-  // The open transaction (its nesting level, 0 for the outermost) whose storage this is.
+  // The outermost transaction's storage (only those records reach an undo entry).
+  Storage& storage() const noexcept { return *m_own; }
+  // The open transaction (its nesting level, 0 for the outermost) whose record this is.
   std::size_t level() const noexcept { return m_level; }
   // The element's record of the nearest enclosing transaction that has one, while linked.
   StorageRecord* outer() const noexcept { return m_outer; }
   void setOuter(StorageRecord* outer) noexcept { m_outer = outer; }
+  // The record whose storage keeps the container link this record puts back.
+  StorageRecord& linkKeeper() const noexcept { return *m_linkKeeper; }
+  // Whether the element's current container link is the one this record puts back.
+  bool keepsCurrentLink() const noexcept {
+    Storage const& kept = *m_linkKeeper->m_own;
+    return kept.m_oldContainer.get() == m_element->container() &&
+           kept.m_oldFeature.get() == m_element->containmentFeaturePointer() &&
+           kept.m_oldIndex == m_element->containmentIndex();
+  }
 
-  // Copies property `index` unless it was copied already. A shared storage is filled by its owner,
-  // whose transaction hears every notice first.
-  void copy(std::uint64_t index) {
-    if (m_shared || m_storage->isChanged(index)) return;
-    copyInto(*m_storage, index);
-    m_storage->setChanged(index);
+  // Takes the old value of property `index` at a notice, unless this record took it already.
+  // `copied` is the storage that the enclosing transaction's record copied the value into at this
+  // notice (null when it had taken the property before). Gives the storage that holds this
+  // record's copy when it took the value now, else null.
+  Storage* take(std::uint64_t index, Storage* copied) {
+    if (has(index)) return nullptr;
+    if (copied != nullptr && index < kWordBits && (m_source == nullptr || m_source == copied)) {
+      m_source = copied;
+      m_sourceBits |= std::uint64_t{1} << index;
+      return copied;
+    }
+    Storage& own = ownStorage();
+    copyInto(own, index);
+    own.setChanged(index);
+    return &own;
+  }
+
+  // Makes this record's own storage now, keeping the element's current container link (which
+  // the enclosing record does not put back).
+  void keepLinkOf(ModelElementImpl const& element) {
+    std::unique_ptr<Storage> storage(element.createStorage());
+    if (!storage) throw FrameworkError("an element that kept an undo storage made none");
+    storage->getChanges().releaseModelReference();
+    storage->keepContainerOf(element);
+    m_own = std::move(storage);
+    m_linkKeeper = this;
+  }
+
+  // The storage that a reader of this transaction's old values gets. One that this record shares
+  // with an enclosing transaction's record also holds what that record took before.
+  Storage& readableStorage() {
+    if (m_own || m_source == nullptr) return ownStorage();
+    return *m_source;
   }
 
   // Takes the current state of every property this storage holds, for the way back.
   void beforeReplay() override {
     m_counterpart.reset();
-    if (m_shared) return;  // only the outermost transaction's records are replayed
-    std::unique_ptr<ModelElementImpl::Storage> now(m_element->createStorage());
+    if (m_level != 0) return;  // only the outermost transaction's records are replayed
+    std::unique_ptr<Storage> now(m_element->createStorage());
     if (!now) return;
     now->getChanges().releaseModelReference();
     now->keepContainerOf(*m_element);
-    now->m_containerLinkIndex = m_storage->m_containerLinkIndex;
+    now->m_containerLinkIndex = m_own->m_containerLinkIndex;
     ModelImpl* model = m_element->getModelImpl();
     bool const preparing = model != nullptr && std::exchange(model->m_preparingReplay, true);
     try {
-      m_storage->getChanges().forEachChanged([&](std::uint64_t index) {
+      m_own->getChanges().forEachChanged([&](std::uint64_t index) {
         copyInto(*now, index);
         now->setChanged(index);
       });
@@ -488,18 +529,39 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   }
 
  private:
-  void copyInto(ModelElementImpl::Storage& target, std::uint64_t index) {
+  static constexpr std::uint64_t kWordBits = 64;
+
+  bool has(std::uint64_t index) const noexcept {
+    if (index < kWordBits && ((m_sourceBits >> index) & 1u)) return true;
+    return m_own && m_own->isChanged(index);
+  }
+  // This record's own storage, made on first need with the container link it puts back.
+  Storage& ownStorage() {
+    if (m_own) return *m_own;
+    std::unique_ptr<Storage> storage(m_element->createStorage());
+    if (!storage) throw FrameworkError("an element that kept an undo storage made none");
+    storage->getChanges().releaseModelReference();
+    Storage const& kept = *m_linkKeeper->m_own;
+    storage->m_containerKept = kept.m_containerKept;
+    storage->m_oldContainer = kept.m_oldContainer;
+    storage->m_oldFeature = kept.m_oldFeature;
+    storage->m_oldIndex = kept.m_oldIndex;
+    m_own = std::move(storage);
+    m_linkKeeper = this;
+    return *m_own;
+  }
+  void copyInto(Storage& target, std::uint64_t index) {
     ModelImpl* model = m_element->getModelImpl();
-    ModelElementImpl::Storage* const outer = model != nullptr ? std::exchange(model->m_copyingInto, &target) : nullptr;
+    Storage* const outer = model != nullptr ? std::exchange(model->m_copyingInto, &target) : nullptr;
     target.m_copyingIndex = index;
     try {
       m_element->copyValue(target, index);
     } catch (...) {
-      target.m_copyingIndex = ModelElementImpl::Storage::NO_PROPERTY;
+      target.m_copyingIndex = Storage::NO_PROPERTY;
       if (model != nullptr) model->m_copyingInto = outer;
       throw;
     }
-    target.m_copyingIndex = ModelElementImpl::Storage::NO_PROPERTY;
+    target.m_copyingIndex = Storage::NO_PROPERTY;
     if (model != nullptr) model->m_copyingInto = outer;
   }
   // Restores the kept state; the state taken by beforeReplay becomes the kept one. The storage
@@ -507,15 +569,53 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // successor, so that the allocator hands the same memory back: replaying a large entry again
   // then walks the memory it walked before instead of the heap's scattered free chunks.
   void apply() {
-    m_element->copyStateFromStorage(storage());
+    if (m_level != 0) return restoreNested();
+    m_element->copyStateFromStorage(*m_own);
     // A snapshot of the way back whose collection the restore did not touch holds its contents
     // as they stand.
     if (m_counterpart) {
       settlePending(*m_counterpart);
-      std::swap(m_storage, m_counterpart);
+      std::swap(m_own, m_counterpart);
     }
   }
-  static void settlePending(ModelElementImpl::Storage& storage) {
+  // A nested transaction's rollback: the values this record copied itself, then those it shares,
+  // each with the container link of this record's creation.
+  void restoreNested() {
+    if (m_own) m_element->copyStateFromStorage(*m_own);
+    if (m_own && m_source == nullptr) return;
+    restoreShared(m_source != nullptr ? *m_source : *m_linkKeeper->m_own);
+  }
+  // Restores the properties of `storage` that this record shares (none when it shares nothing),
+  // with this record's container link: the storage shows only those for the time of the call.
+  void restoreShared(Storage& storage) {
+    Storage& kept = *m_linkKeeper->m_own;
+    ModelElementImpl::Changes& changes = storage.getChanges();
+    std::uint64_t const bits = std::exchange(changes.m_word, m_sourceBits);
+    std::vector<std::uint64_t> more;
+    more.swap(changes.m_more);
+    bool const otherLink = &storage != &kept;
+    if (otherLink) swapLink(storage, kept);
+    struct PutBack {
+      ModelElementImpl::Changes& changes;
+      std::uint64_t bits;
+      std::vector<std::uint64_t>& more;
+      Storage* swapped;
+      Storage& kept;
+      ~PutBack() {
+        changes.m_word = bits;
+        changes.m_more.swap(more);
+        if (swapped != nullptr) swapLink(*swapped, kept);
+      }
+    } putBack{changes, bits, more, otherLink ? &storage : nullptr, kept};
+    m_element->copyStateFromStorage(storage);
+  }
+  static void swapLink(Storage& a, Storage& b) noexcept {
+    std::swap(a.m_containerKept, b.m_containerKept);
+    std::swap(a.m_oldContainer, b.m_oldContainer);
+    std::swap(a.m_oldFeature, b.m_oldFeature);
+    std::swap(a.m_oldIndex, b.m_oldIndex);
+  }
+  static void settlePending(Storage& storage) {
     for (std::size_t i = storage.m_derived.size(); i-- > 0;) {
       CollectionSlots& snapshot = *storage.m_derived[i];
       // Settling drops the entry and moves the last one, already seen, into its place.
@@ -524,11 +624,12 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   }
 
   ModelElement m_element;
-  std::unique_ptr<ModelElementImpl::Storage> m_storage;  // null when shared
-  std::unique_ptr<ModelElementImpl::Storage> m_counterpart;
-  StorageRecord* m_shared = nullptr;
+  std::unique_ptr<Storage> m_own;  // null for a nested record that has copied nothing itself
+  std::unique_ptr<Storage> m_counterpart;
+  Storage* m_source = nullptr;     // the enclosing storage that holds the values this record shares
+  std::uint64_t m_sourceBits = 0;  // the properties this record shares (indexes below 64)
+  StorageRecord* m_linkKeeper;
   std::size_t m_level;
-  std::uint64_t m_newestOpen;
   StorageRecord* m_outer = nullptr;
 };
 
@@ -575,13 +676,15 @@ ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementIm
   while (enclosing != nullptr && enclosing->level() > level) enclosing = enclosing->outer();
   if (enclosing != nullptr && enclosing->level() == level) return enclosing;
   std::unique_ptr<StorageRecord> record;
-  if (enclosing != nullptr && enclosing->owner().madeWhileOpen(m_open[level].serial)) {
-    record = std::make_unique<StorageRecord>(enclosing->owner(), level);
+  if (enclosing != nullptr) {
+    // Every enclosing level has its record already (notices reach the levels outermost first).
+    record = std::make_unique<StorageRecord>(*enclosing, enclosing->linkKeeper(), level);
+    if (!record->keepsCurrentLink()) record->keepLinkOf(element);
   } else {
     std::unique_ptr<ModelElementImpl::Storage> storage(element.createStorage());
     if (!storage) return nullptr;
     storage->keepContainerOf(element);
-    record = std::make_unique<StorageRecord>(element, std::move(storage), level, m_open.back().serial);
+    record = std::make_unique<StorageRecord>(element, std::move(storage));
   }
   StorageRecord* raw = record.get();
   // The record goes at the end of this transaction's own records, before those of the
@@ -603,11 +706,12 @@ ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementIm
 
 void ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
   if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return;
-  RecordingSuppressor copying(this);  // copying old values may load; that is no change
+  RecordingSuppressor copying(this);            // copying old values may load; that is no change
+  ModelElementImpl::Storage* copied = nullptr;  // where the enclosing level copied the value now
   for (std::size_t level = 0; level < m_open.size(); ++level) {
     StorageRecord* record = storageAt(level, element);
     if (record == nullptr) return;
-    record->copy(index);
+    copied = record->take(index, copied);
   }
 }
 
@@ -667,17 +771,18 @@ void ModelImpl::closeStorages() {
 
 ModelElementImpl::Storage* ModelImpl::getTransactionStorage(ModelElementImpl const& element) const {
   if (m_open.empty()) return nullptr;
-  StorageRecord const* record = findStorage(m_open.size() - 1, element);
+  StorageRecord* record = findStorage(m_open.size() - 1, element);
   if (record == nullptr) return nullptr;
-  settleSnapshots(record->storage());  // a reader sees every old value filled in
-  return &record->storage();
+  ModelElementImpl::Storage& storage = record->readableStorage();
+  settleSnapshots(storage);  // a reader sees every old value filled in
+  return &storage;
 }
 
 std::vector<ModelImpl::ElementChange> ModelImpl::getLastUndoableChanges() const {
   std::vector<ElementChange> out;
-  if (m_undo.empty()) return out;
-  for (auto const& record : m_undo.back().records)
-    if (auto* storageRecord = dynamic_cast<StorageRecord*>(record.get())) {
+  if (m_undoDepth == 0) return out;
+  for (auto const* record = recordsBegin(m_undoDepth - 1); record != recordsEnd(m_undoDepth - 1); ++record)
+    if (auto* storageRecord = dynamic_cast<StorageRecord*>(record->get())) {
       settleSnapshots(storageRecord->storage());
       out.push_back(ElementChange{ModelElement(&storageRecord->element()), &storageRecord->storage()});
     }

@@ -209,6 +209,48 @@ TEST_F(UndoFixture, ATransactionBegunAfterTheFirstNoticeRollsBackOnlyItsOwnChang
   EXPECT_EQ(a->getWeight(), 6.0);
 }
 
+// Levels that take a property at the same notice share one copy of its old value; a level begun
+// after the element moved puts back the container of its own beginning, not the outer one's.
+TEST_F(UndoFixture, AnInnerRollbackAfterAMoveRestoresTheInnerBeginningFromSharedAndOwnCopies) {
+  Transaction outer = model->beginTransaction(false);
+  c->setWeight(1.0);  // the outer storage of c keeps c top level
+  c->setParent(a);
+  int const weightCopies = c->copyCount[WEIGHT];
+  int const buddyCopies = c->copyCount[BUDDY];
+  {
+    Transaction inner = model->beginTransaction(false);
+    c->setBuddy(b);     // first change of the buddy: one copy for all open levels
+    c->setWeight(2.0);  // taken by the outer level before: the inner levels copy it
+    c->setParent(b);
+    EXPECT_EQ(c->copyCount[BUDDY], buddyCopies + 1);
+    EXPECT_EQ(c->copyCount[WEIGHT], weightCopies + 1);
+    auto const* storage = static_cast<NodeImpl::Storage const*>(model->getTransactionStorage(*c));
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->weight, 1.0);
+  }  // rolled back
+  EXPECT_EQ(c->getWeight(), 1.0);
+  EXPECT_FALSE(c->getBuddy());
+  EXPECT_EQ(c->getParent(), a) << "the container when the inner transaction began";
+  EXPECT_EQ(a->getChildren().size(), 1u);
+  EXPECT_TRUE(b->getChildren().empty());
+  {
+    Transaction inner = model->beginTransaction(false);
+    c->setBuddy(a);  // the outer level holds the buddy since the rollback above
+    inner.commit();
+  }
+  outer.commit();
+  EXPECT_EQ(lastStorageOf(c)->getChangedBits(), bit(WEIGHT) | bit(BUDDY) | bit(PARENT));
+  model->undo();
+  EXPECT_EQ(c->getWeight(), 0.0);
+  EXPECT_FALSE(c->getBuddy());
+  EXPECT_TRUE(c->isTopLevel());
+  EXPECT_TRUE(a->getChildren().empty());
+  model->redo();
+  EXPECT_EQ(c->getWeight(), 1.0);
+  EXPECT_EQ(c->getBuddy(), a);
+  EXPECT_EQ(c->getParent(), a);
+}
+
 TEST_F(UndoFixture, OldValuesReadBackAsBoxedValues) {
   committed([&] { a->addChild(c); });
   committed([&] {

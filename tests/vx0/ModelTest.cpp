@@ -172,6 +172,14 @@ TEST(Transaction, UndoAndRedoRestoreCommittedChanges) {
   package->setName(u"third");
   t.commit(boost::none);
   EXPECT_FALSE(model->canRedo()) << "a new commit clears the redo stack";
+  EXPECT_EQ(model->undoDepth(), 2u);
+  model->undo();
+  EXPECT_EQ(package->getName(), u"first") << "the new entry holds only its own change";
+  model->undo();
+  EXPECT_FALSE(package->isAlive());
+  model->redo();
+  model->redo();
+  EXPECT_EQ(package->getName(), u"third");
 }
 
 // Which element a UUID finds while creations that reuse it are undone, redone and rolled back.
