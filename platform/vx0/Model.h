@@ -180,7 +180,9 @@ class ModelImpl : public RefCounted {
   ModelElement createProxy(meta::Class const& metaClass, ProxyId id);
 
   // --- undo storage of elements (UndoDriver.cpp) -----------------------------------------
-  // The old-value storage of `element` in the innermost open transaction, or null.
+  // The old-value storage of `element` in the innermost open transaction, or null. A nested level
+  // that shares the copies of an enclosing level (it made none of its own) answers with that
+  // level's storage, which may also hold properties taken before the nested level began.
   ModelElementImpl::Storage* getTransactionStorage(ModelElementImpl const& element) const;
   // The element storages of the newest undo entry (after revertUnchanged), in recording order.
   struct ElementChange {
