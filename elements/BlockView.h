@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "collections/ElementSequence.h"
-#include "elements/ElementBoxing.h"
+#include "elements/internal/ElementBoxing.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/ElementOperations.h"
+#include "elements/internal/ElementOperations.h"
 #include "elements/PortView.h"
-#include "elements/SparseMap.h"
+#include "elements/internal/SparseMap.h"
 #include "elements/Style.h"
 #include "metamodel/values/Rect2D.h"
 #include "platform/syntax/syntax.h"

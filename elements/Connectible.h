@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "elements/ElementBoxing.h"
+#include "elements/internal/ElementBoxing.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/ElementOperations.h"
+#include "elements/internal/ElementOperations.h"
 #include "metamodel/values/Point2D.h"
 #include "elements/ElementQueries.h"
 #include "platform/vx0/Query.h"

@@ -10,10 +10,10 @@
 
 #include "collections/ElementSequence.h"
 #include "elements/BlockView.h"
-#include "elements/ElementBoxing.h"
+#include "elements/internal/ElementBoxing.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/ElementOperations.h"
+#include "elements/internal/ElementOperations.h"
 #include "elements/NetworkView.h"
 #include "platform/syntax/syntax.h"
 #include "elements/ElementQueries.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "collections/ElementSequence.h"
-#include "elements/ElementBoxing.h"
+#include "elements/internal/ElementBoxing.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/ElementOperations.h"
+#include "elements/internal/ElementOperations.h"
 #include "elements/SegmentEndView.h"
 #include "elements/SegmentView.h"
 #include "platform/syntax/syntax.h"

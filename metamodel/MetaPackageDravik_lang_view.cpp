@@ -14,7 +14,7 @@
 
 #include "metamodel/Messages.h"
 #include "metamodel/TypeFactories.h"
-#include "metamodel/values/DatatypeSerializers.h"
+#include "metamodel/values/internal/DatatypeSerializers.h"
 #include "platform/syntax/MetaPackageDravik_lang_syntax.h"
 
 namespace {

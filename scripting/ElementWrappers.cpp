@@ -1,7 +1,7 @@
 // The element class descriptions: the member tables (each property row with its getter and
 // setter functions, each containment row with its createInto call), the class definition, the
 // constructors and "StaticMetaClass", instantiated for the ten element classes.
-#include "scripting/ElementWrappers.h"
+#include "scripting/internal/ElementWrappers.h"
 
 #include <boost/uuid/nil_generator.hpp>
 
@@ -18,9 +18,9 @@
 #include "metamodel/Messages.h"
 #include "platform/qi/Qi.h"
 #include "platform/syntax/syntax.h"
-#include "scripting/CreateIntoMethods.h"
-#include "scripting/HostNames.h"
-#include "scripting/PropertyAdaptors.h"
+#include "scripting/internal/CreateIntoMethods.h"
+#include "scripting/internal/HostNames.h"
+#include "scripting/internal/PropertyAdaptors.h"
 
 namespace dravik::lang::view::qi {
 
@@ -39,7 +39,7 @@ PropertyEntry const properties[] = {
       #Name, [] { return std::string(TypeName); },                          \
       [](Class::Impl& impl) -> decltype(auto) { return impl.get##Name(); }, \
       [](auto& impl, auto const& value) { impl.set##Name(value); }),
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"
 };
 
 // Each row calls the owner's own createInto of the containment.
@@ -49,7 +49,7 @@ CreateIntoEntry const createIntos[] = {
       #Property, [](Class::Impl& owner, Child::BuilderWrapper builder, boost::uuids::uuid const& uuid) { \
         return owner.createInto##Property(builder, uuid);                                                \
       }),
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"
 };
 
 // What each wrapper is called, what it derives from and whether it is abstract.
@@ -76,7 +76,7 @@ std::string superclassName() {
     static std::string superclass() { return superclassName<Superclass>(); }             \
     using Wrapper = Namespace::qi::Class##Wrapper;                                       \
   };
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"
 
 bool isCollectionKind(PropertyKind kind) {
   return kind == PropertyKind::Collection || kind == PropertyKind::PrimitiveCollection;
@@ -221,6 +221,6 @@ void ElementWrapper<X>::registerWrapperClass(zelt::COSPackage* package) {
 
 #define DRAVIK_VIEW_ELEMENT_WRAPPER(Namespace, Class, Description, Superclass, Abstract) \
   template class ElementWrapper<Namespace::Class>;
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"
 
 }  // namespace dravik::lang::view::qi

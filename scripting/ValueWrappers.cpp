@@ -1,12 +1,12 @@
 // The value-class descriptions: registration, class definition, constructor, field properties and
 // the comparisons "eq", "ne" and "lt".
-#include "scripting/ValueWrappers.h"
+#include "scripting/internal/ValueWrappers.h"
 
 #include <cstring>
 #include <memory>
 
-#include "scripting/HostNames.h"
-#include "scripting/PropertyAdaptors.h"
+#include "scripting/internal/HostNames.h"
+#include "scripting/internal/PropertyAdaptors.h"
 
 namespace vx::zero::qi {
 
@@ -22,7 +22,7 @@ struct ValueClassNames;
     static constexpr char const* description = Description;     \
     using Wrapper = Namespace::qi::Type##Wrapper;               \
   };
-#include "scripting/ValueWrappers.def"
+#include "scripting/internal/ValueWrappers.def"
 
 namespace adaptors = dravik::lang::view::qi::adaptors;
 using dravik::lang::view::qi::PropertyKind;
@@ -46,7 +46,7 @@ void addValueProperties(zelt::ClassBuilder& builder) {
     addValueProperty<T, PropertyKind::Kind>(                              \
         builder, #Name, TypeName, [](T& value) { return value.Name; },    \
         [](T& value, auto const& field) { value.set##Name(field); });
-#include "scripting/ValueWrappers.def"
+#include "scripting/internal/ValueWrappers.def"
 }
 
 // The value a comparison operand holds, or null (an empty array, or an object of another class).
@@ -130,6 +130,6 @@ void ValueWrapper<T>::registerWrapperClass(zelt::COSPackage* package) {
 }
 
 #define DRAVIK_VIEW_VALUE_WRAPPER(Namespace, Type, Description) template class ValueWrapper<Namespace::Type>;
-#include "scripting/ValueWrappers.def"
+#include "scripting/internal/ValueWrappers.def"
 
 }  // namespace vx::zero::qi

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "elements/PropertyKinds.h"
+#include "elements/internal/PropertyKinds.h"
 
 namespace dravik::lang::view::elements {
 

@@ -34,6 +34,6 @@ char const* cachedClassName() noexcept;
   inline char const* cachedClassName<Namespace::Type>() noexcept { \
     return Description;                                            \
   }
-#include "scripting/ValueWrappers.def"
+#include "scripting/internal/ValueWrappers.def"
 
 }  // namespace vx::zero::qi

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "scripting/ClassInfos.h"
+#include "scripting/internal/ClassInfos.h"
 
 namespace dravik::lang::view::qi {
 
@@ -81,4 +81,4 @@ class ElementWrapper : public vx::zero::qi::VX0WrapperInfo<X> {
   namespace Namespace::qi {                                                                          \
   class Class##Wrapper final : public ::dravik::lang::view::qi::ElementWrapper<Namespace::Class> {}; \
   }
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"

@@ -29,7 +29,7 @@
 #include "collections/ElementSequence.h"
 #include "collections/PrimitiveCollections.h"
 #include "elements/ElementSupport.h"
-#include "elements/SparseMap.h"
+#include "elements/internal/SparseMap.h"
 
 namespace dravik::lang::view::elements {
 
