@@ -5,6 +5,8 @@
 #include <type_traits>
 
 #include "elements/ElementClasses.h"
+#include "elements/internal/ElementBoxing.h"
+#include "elements/internal/ElementOperations.h"
 
 namespace dravik::lang::view {
 

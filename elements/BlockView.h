@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "collections/ElementSequence.h"
-#include "elements/internal/ElementBoxing.h"
+#include "elements/ElementDeclarations.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/internal/ElementOperations.h"
 #include "elements/PortView.h"
-#include "elements/internal/SparseMap.h"
 #include "elements/Style.h"
 #include "metamodel/values/Rect2D.h"
 #include "platform/syntax/syntax.h"

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "elements/internal/ElementBoxing.h"
+#include "elements/ElementDeclarations.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/internal/ElementOperations.h"
 #include "metamodel/values/Point2D.h"
 #include "elements/ElementQueries.h"
 #include "platform/vx0/Query.h"

@@ -10,10 +10,9 @@
 
 #include "collections/ElementSequence.h"
 #include "elements/BlockView.h"
-#include "elements/internal/ElementBoxing.h"
+#include "elements/ElementDeclarations.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/internal/ElementOperations.h"
 #include "elements/NetworkView.h"
 #include "platform/syntax/syntax.h"
 #include "elements/ElementQueries.h"

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "collections/ElementSequence.h"
-#include "elements/internal/ElementBoxing.h"
+#include "elements/ElementDeclarations.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/internal/ElementOperations.h"
 #include "elements/SegmentEndView.h"
 #include "elements/SegmentView.h"
 #include "platform/syntax/syntax.h"

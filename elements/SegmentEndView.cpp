@@ -3,6 +3,8 @@
 #include "elements/SegmentEndView.h"
 
 #include "elements/ElementClasses.h"
+#include "elements/internal/ElementBoxing.h"
+#include "elements/internal/ElementOperations.h"
 
 namespace dravik::lang::view {
 

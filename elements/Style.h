@@ -6,10 +6,9 @@
 #include <utility>
 #include <boost/optional.hpp>
 
-#include "elements/internal/ElementBoxing.h"
+#include "elements/ElementDeclarations.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/internal/ElementOperations.h"
 #include "metamodel/values/Color.h"
 #include "elements/ElementQueries.h"
 #include "platform/vx0/Query.h"

@@ -9,7 +9,6 @@
 #include <boost/optional.hpp>
 #include <boost/uuid/uuid.hpp>
 
-#include "platform/vx0/internal/FailureInjection.h"
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
 #include "platform/vx0/Model.h"
@@ -99,9 +98,11 @@ class NamedElementImpl : public ModelElementImpl {
   // package build can be tested at each of its steps.
   template <class Field, class V>
   void changeMetaField(Field& field, V&& newValue, unsigned long index) {
-    testing::FailureInjection::hit(testing::FailureInjection::Point::MetaObjectChange);
+    hitMetaObjectChangePoint();
     changeField(field, std::forward<V>(newValue), index);
   }
+  // The failure injection point of a meta object's change.
+  static void hitMetaObjectChangePoint();
 
   std::u16string m_name;
 };

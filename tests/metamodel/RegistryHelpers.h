@@ -13,6 +13,7 @@
 
 #include "metamodel/MetaPackageDravik_lang_view.h"
 #include "platform/syntax/syntax.h"
+#include "platform/vx0/internal/FailureInjection.h"
 
 namespace metamodel_test {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/syntax/syntax.h"
+#include "platform/vx0/internal/FailureInjection.h"
 
 namespace {
 
