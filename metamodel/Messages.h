@@ -5,6 +5,7 @@
 // qzErrMsgId for the host's message. Both are instantiated once, in the library.
 #pragma once
 
+#include "metamodel/Export.h"
 #include "platform/foundation/Except.h"
 #include "platform/vx0/ReportException.h"
 #include "platform/zelt/QzError.h"
@@ -36,7 +37,7 @@ inline constexpr std::string_view catalog = "vx0:messages";
 namespace component_NAVLET::catalog_class {
 
 // The host's message for an object handle that is no valid host object; raised with qzErrMsgId.
-struct key_InvalidHandle : resource_core::BaseMsgID {
+struct DRAVIK_VIEW_API key_InvalidHandle : resource_core::BaseMsgID {
   key_InvalidHandle();
 };
 

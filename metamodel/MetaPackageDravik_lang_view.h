@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "metamodel/Export.h"
 #include "platform/vx0/vx0.h"
 
 namespace dravik::lang::view {}  // namespace dravik::lang::view
@@ -71,7 +72,7 @@ namespace dravik::lang::view {}  // namespace dravik::lang::view
   X(Property, property_Style_Foreground)            \
   X(Property, property_Style_Background)
 
-class MetaPackageDravik_lang_view : public vx::zero::meta::AbstractMetaPackage {
+class DRAVIK_VIEW_API MetaPackageDravik_lang_view : public vx::zero::meta::AbstractMetaPackage {
  public:
   // The process-wide singleton. The first call builds and registers the metamodel (the syntax
   // package first); a failed build propagates its exception, leaves no singleton behind and the
