@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "elements/ElementSupport.h"
+#include "platform/vx0/ChangeStorage.h"
 
 namespace dravik::lang::view::elements {
 

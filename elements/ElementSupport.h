@@ -13,7 +13,11 @@
 #include "metamodel/Messages.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 #include "metamodel/values/ValueBoxing.h"
-#include "platform/vx0/vx0.h"
+#include "platform/vx0/Builder.h"
+#include "platform/vx0/Errors.h"
+#include "platform/vx0/Model.h"
+#include "platform/vx0/ReportException.h"
+#include "platform/vx0/Value.h"
 
 namespace dravik::lang::view::elements {
 

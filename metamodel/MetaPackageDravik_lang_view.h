@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "metamodel/Export.h"
-#include "platform/vx0/vx0.h"
+#include "platform/vx0/AbstractMetaPackage.h"
 
 namespace dravik::lang::view {}  // namespace dravik::lang::view
 

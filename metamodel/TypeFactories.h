@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "metamodel/Export.h"
-#include "platform/vx0/vx0.h"
+#include "platform/vx0/Builder.h"
+#include "platform/vx0/MetaRegistry.h"
 
 // The factories' signatures.
 #define DRAVIK_VIEW_COLLECTION_FACTORY(factory)                                   \

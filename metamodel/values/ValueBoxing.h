@@ -8,7 +8,7 @@
 #include "metamodel/Export.h"
 #include "metamodel/values/ValueTypes.h"
 #include "platform/syntax/syntax.h"
-#include "platform/vx0/vx0.h"
+#include "platform/vx0/Value.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/syntax/Export.h"
-#include "platform/vx0/vx0.h"
+#include "platform/vx0/AbstractMetaPackage.h"
 
 namespace dravik::lang::syntax {
 

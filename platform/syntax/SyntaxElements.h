@@ -8,7 +8,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include "platform/syntax/Export.h"
-#include "platform/vx0/vx0.h"
+#include "platform/vx0/Meta.h"
 
 namespace dravik::lang::syntax {
 

@@ -18,6 +18,7 @@
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementOperations.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
+#include "platform/vx0/vx0.h"
 
 // Printers of the value types for test messages.
 namespace dravik::lang::view::geometry {

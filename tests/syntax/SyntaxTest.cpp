@@ -4,6 +4,7 @@
 
 #include "platform/syntax/syntax.h"
 #include "platform/vx0/internal/FailureInjection.h"
+#include "platform/vx0/vx0.h"
 
 namespace {
 
