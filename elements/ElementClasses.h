@@ -2,7 +2,7 @@
 // live in the source of each class.
 #pragma once
 
-#include "collections/ElementCollections.h"
+#include "collections/internal/ElementCollections.h"
 #include "elements/BlockView.h"
 #include "elements/Connectible.h"
 #include "elements/GraphView.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "metamodel/Messages.h"
-#include "metamodel/TypeFactories.h"
+#include "metamodel/internal/TypeFactories.h"
 #include "metamodel/values/internal/DatatypeSerializers.h"
 #include "platform/syntax/MetaPackageDravik_lang_syntax.h"
 

@@ -6,7 +6,7 @@
 #include "metamodel/Export.h"
 #include "collections/ElementSequence.h"
 #include "collections/UnorderedElementSet.h"
-#include "metamodel/TypeFactories.h"
+#include "metamodel/internal/TypeFactories.h"
 
 namespace vx::zero::collections {
 
