@@ -24,7 +24,7 @@ namespace vx::zero {
 // sequence (its order is the sequence's; proxies stay in their slots) or the element hash set of
 // the unordered set (pending proxies live in a separate map and do not count).
 template <class T, class Container>
-class DRAVIK_VIEW_API TypedReferenceCollection : public ReferenceCollection {
+class TypedReferenceCollection : public ReferenceCollection {
  public:
   using ReferenceCollection::ReferenceCollection;
 
@@ -96,7 +96,7 @@ class DRAVIK_VIEW_API TypedReferenceCollection : public ReferenceCollection {
 };
 
 template <class T>
-class DRAVIK_VIEW_API ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
+class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
   using Base = TypedReferenceCollection<T, std::vector<T>>;
 
  public:

@@ -2,6 +2,7 @@
 // error of the sequences.
 #include "collections/PrimitiveCollections.h"
 
+#include "collections/internal/PrimitiveCollectionInstances.h"
 #include "metamodel/internal/TypeFactories.h"
 
 #include <stdexcept>

@@ -144,7 +144,7 @@ class SequenceIteratorPrimitive {
 
 // Items of type T held by value in a Container (a vector or an ordered set of T).
 template <class T, class Container>
-class DRAVIK_VIEW_API PrimitiveCollection : public AbstractPrimitiveCollection {
+class PrimitiveCollection : public AbstractPrimitiveCollection {
  public:
   using value_type = T;
   using container_type = Container;
@@ -226,7 +226,7 @@ class DRAVIK_VIEW_API PrimitiveCollection : public AbstractPrimitiveCollection {
 // The ordered collection of T. A unique sequence ignores, silently, any item equal (operator==) to
 // one it holds; since a NaN field is never equal, such items are always taken.
 template <class T>
-class DRAVIK_VIEW_API PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
+class PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
   using Base = PrimitiveCollection<T, std::vector<T>>;
 
  public:
@@ -321,7 +321,7 @@ class PrimitiveSequence<T>::SequenceInterface final : public GenericPrimitiveSeq
 // so the tie is then looked for item by item: an item is refused exactly when one held item ties
 // with it, and removal takes exactly the item that ties.
 template <class T, class Container>
-class DRAVIK_VIEW_API PrimitiveSetBase : public PrimitiveCollection<T, Container> {
+class PrimitiveSetBase : public PrimitiveCollection<T, Container> {
  public:
   void genericAdd(Value const& value) override;
   void genericRemove(Value const& value) override;
@@ -362,7 +362,7 @@ class DRAVIK_VIEW_API PrimitiveSetBase : public PrimitiveCollection<T, Container
 
 // The unordered collection of T, kept in ascending operator< order. It has no generic interface.
 template <class T>
-class DRAVIK_VIEW_API PrimitiveSet : public PrimitiveSetBase<T, std::set<T>> {
+class PrimitiveSet : public PrimitiveSetBase<T, std::set<T>> {
  public:
   PrimitiveSet(ModelElement::CollectionPrivateTag, ModelElementImpl* owner, meta::PropertyImpl* property)
       : PrimitiveSetBase<T, std::set<T>>(owner, property) {}
@@ -593,15 +593,6 @@ void PrimitiveSetBase<T, Container>::itemsReplaced() {
 }
 
 }  // namespace vx::zero
-
-// The instances live in the library.
-#define DRAVIK_VIEW_PRIMITIVE_TYPE(QualifiedType, Name, RegistryName)                             \
-  extern template class vx::zero::PrimitiveCollection<QualifiedType, std::vector<QualifiedType>>; \
-  extern template class vx::zero::PrimitiveSequence<QualifiedType>;                               \
-  extern template class vx::zero::PrimitiveCollection<QualifiedType, std::set<QualifiedType>>;    \
-  extern template class vx::zero::PrimitiveSetBase<QualifiedType, std::set<QualifiedType>>;       \
-  extern template class vx::zero::PrimitiveSet<QualifiedType>;
-#include "collections/PrimitiveValueTypes.def"
 
 namespace dravik::lang::view {
 

@@ -33,7 +33,7 @@ using ElementHashSet = std::unordered_set<T, ElementHandleHash<T>, ElementHandle
 
 // Adds the pending proxies, keyed by the id each stands for; the map exists from the first proxy.
 template <class T, class Set>
-class DRAVIK_VIEW_API TypedReferenceCollectionWithProxies : public TypedReferenceCollection<T, Set> {
+class TypedReferenceCollectionWithProxies : public TypedReferenceCollection<T, Set> {
   using Base = TypedReferenceCollection<T, Set>;
 
  public:
@@ -198,7 +198,7 @@ template <class Collection>
 class WrapperInterface;
 
 template <class T>
-class DRAVIK_VIEW_API UnorderedElementSet : public TypedReferenceCollectionWithProxies<T, ElementHashSet<T>> {
+class UnorderedElementSet : public TypedReferenceCollectionWithProxies<T, ElementHashSet<T>> {
   using Base = TypedReferenceCollectionWithProxies<T, ElementHashSet<T>>;
   friend class WrapperInterface<UnorderedElementSet>;
 

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "elements/ElementClasses.h"
+#include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
 #include "elements/internal/ElementOperations.h"
 

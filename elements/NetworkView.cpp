@@ -3,6 +3,7 @@
 #include "elements/NetworkView.h"
 
 #include "elements/ElementClasses.h"
+#include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
 #include "elements/internal/ElementOperations.h"
 

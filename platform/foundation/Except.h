@@ -128,13 +128,13 @@ VX_FOUNDATION_API std::string describeMessage(resource_core::BaseMsgID const& me
 // which gives the abstract inner exception of a platform failure; the second is the standard
 // exception class it also derives from; the third is reserved and always void.
 template <class M, class StandardBase, class Reserved>
-class Exception;
+class VX_FOUNDATION_API Exception;
 
 // A raised message: catchable as its own type, as IMsgIDException, IUserException, IException,
 // boost::exception and as the standard base class.
 template <class M>
 requires std::is_base_of_v<resource_core::BaseMsgID, M>
-class Exception<M, std::exception, void> : public IMsgIDException, public std::exception {
+class VX_FOUNDATION_API Exception<M, std::exception, void> : public IMsgIDException, public std::exception {
  public:
   explicit Exception(M const& message) : message_(message), errorId_(get_error_id(message)) {
     setDescription(describeMessage(message_));
@@ -163,7 +163,7 @@ class Exception<M, std::exception, void> : public IMsgIDException, public std::e
 // supplies them.
 template <class Interface, class StandardBase>
 requires std::is_base_of_v<IException, Interface>
-class Exception<Interface, StandardBase, void> : public Interface, public StandardBase {
+class VX_FOUNDATION_API Exception<Interface, StandardBase, void> : public Interface, public StandardBase {
  public:
   Exception() { this->setDescription(StandardBase().what()); }
   Exception(Exception const&) = default;

@@ -43,7 +43,7 @@ VX_ZELT_API void setLegacyQzErrorReturnsForTesting(bool returns) noexcept;
 // call come back, the message's own exception is thrown instead, exactly as
 // vx::zero::reportException would throw it.
 template <class M>
-[[noreturn]] void qzErrMsgId(M const& message) {
+[[noreturn]] VX_ZELT_API void qzErrMsgId(M const& message) {
   using Wrapper = foundation::core::except::Exception<M, std::exception, void>;
   Wrapper const wrapper(message);
   matrix::detail::do_legacy_qz_error(wrapper);
