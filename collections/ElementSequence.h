@@ -101,13 +101,12 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
 
  public:
   using Position = std::size_t;
-  class GenericSequence;
 
   // `owner` null makes a detached sequence (undo snapshots); `property` gets a reference;
   // `opposite` is borrowed.
   ElementSequence(ModelElementImpl* owner, bool unique, meta::PropertyImpl* property, meta::PropertyImpl* opposite)
       : Base(owner, property, opposite), m_unique(unique) {
-    this->setGenericInterface(std::make_unique<GenericSequence>(this));
+    this->setGenericInterface(m_generic);
   }
   ~ElementSequence() override = default;
 
@@ -211,67 +210,71 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
     return false;
   }
 
-  bool m_unique;
-  std::unique_ptr<SaturatedBloomFilter> m_filter;
-};
-
-// The sequence's generic adaptor: admits only elements of T's class and hands each operation to
-// the sequence. Indexes are checked: one that names no slot raises std::out_of_range before
-// anything changes.
-template <class T>
-class ElementSequence<T>::GenericSequence : public GenericSequenceInterface {
  public:
-  explicit GenericSequence(ElementSequence* sequence) noexcept : owningSequence(sequence) {}
+  // The sequence's generic adaptor: admits only elements of T's class and hands each operation to
+  // the sequence. Indexes are checked: one that names no slot raises std::out_of_range before
+  // anything changes.
+  class GenericSequence : public GenericSequenceInterface {
+   public:
+    explicit GenericSequence(ElementSequence* sequence) noexcept : owningSequence(sequence) {}
 
-  unsigned long genericSize() const override { return owningSequence->size(); }
-  void genericAdd(ModelElement const& element) override {
-    if (T admitted = admit(element)) owningSequence->collectionAddElement(admitted);
-  }
-  void genericEnsureAt(ModelElement const& element, unsigned long index) override;
-  void genericRemove(ModelElement const& element) override {
-    T admitted = admit(element);
-    if (!admitted) return;
-    auto const position = owningSequence->findResolved(0, owningSequence->endPosition(), admitted);
-    if (position != owningSequence->endPosition()) owningSequence->removeAtHelper(position);
-  }
-  void genericClear() override { owningSequence->eraseRange(0, owningSequence->endPosition()); }
-  void genericBasicClear() override { owningSequence->basicClear(); }
-  bool genericContains(ModelElement const& element) const override {
-    T admitted = admitQuietly(element);
-    return admitted && owningSequence->collectionContainsCheck(admitted);
-  }
-  ModelElement genericAt(unsigned long index) override {
-    collections::checkIndexBelow(index, owningSequence->size(), "genericAt");
-    return collections::untyped(owningSequence->resolvedAt(index));
-  }
-  void genericInsert(ModelElement const& element, unsigned long index) override {
-    T admitted = admit(element);
-    if (!admitted) return;
-    collections::checkIndexAtMost(index, owningSequence->size(), "genericInsert");
-    owningSequence->insertAtHelper(index, admitted);
-  }
-  void genericReplace(ModelElement const& element, unsigned long index) override {
-    T admitted = admit(element);
-    if (!admitted) return;
-    collections::checkIndexBelow(index, owningSequence->size(), "genericReplace");
-    owningSequence->setAtChecked(index, admitted);
-  }
-  void genericRemoveAt(unsigned long index) override {
-    collections::checkIndexBelow(index, owningSequence->size(), "genericRemoveAt");
-    owningSequence->removeAtHelper(index);
-  }
-  std::int32_t genericIndexOf(ModelElement const& element) const override {
-    T admitted = admitQuietly(element);
-    if (!admitted) return -1;
-    auto const position = owningSequence->scanFor(admitted.get());
-    return position == owningSequence->endPosition() ? -1 : static_cast<std::int32_t>(position);
-  }
+    unsigned long genericSize() const override { return owningSequence->size(); }
+    void genericAdd(ModelElement const& element) override {
+      if (T admitted = admit(element)) owningSequence->collectionAddElement(admitted);
+    }
+    void genericEnsureAt(ModelElement const& element, unsigned long index) override;
+    void genericRemove(ModelElement const& element) override {
+      T admitted = admit(element);
+      if (!admitted) return;
+      auto const position = owningSequence->findResolved(0, owningSequence->endPosition(), admitted);
+      if (position != owningSequence->endPosition()) owningSequence->removeAtHelper(position);
+    }
+    void genericClear() override { owningSequence->eraseRange(0, owningSequence->endPosition()); }
+    void genericBasicClear() override { owningSequence->basicClear(); }
+    bool genericContains(ModelElement const& element) const override {
+      T admitted = admitQuietly(element);
+      return admitted && owningSequence->collectionContainsCheck(admitted);
+    }
+    ModelElement genericAt(unsigned long index) override {
+      collections::checkIndexBelow(index, owningSequence->size(), "genericAt");
+      return collections::untyped(owningSequence->resolvedAt(index));
+    }
+    void genericInsert(ModelElement const& element, unsigned long index) override {
+      T admitted = admit(element);
+      if (!admitted) return;
+      collections::checkIndexAtMost(index, owningSequence->size(), "genericInsert");
+      owningSequence->insertAtHelper(index, admitted);
+    }
+    void genericReplace(ModelElement const& element, unsigned long index) override {
+      T admitted = admit(element);
+      if (!admitted) return;
+      collections::checkIndexBelow(index, owningSequence->size(), "genericReplace");
+      owningSequence->setAtChecked(index, admitted);
+    }
+    void genericRemoveAt(unsigned long index) override {
+      collections::checkIndexBelow(index, owningSequence->size(), "genericRemoveAt");
+      owningSequence->removeAtHelper(index);
+    }
+    std::int32_t genericIndexOf(ModelElement const& element) const override {
+      T admitted = admitQuietly(element);
+      if (!admitted) return -1;
+      auto const position = owningSequence->scanFor(admitted.get());
+      return position == owningSequence->endPosition() ? -1 : static_cast<std::int32_t>(position);
+    }
+
+   private:
+    static T admit(ModelElement const& element) { return collections::admitElement<T>(element); }
+    static T admitQuietly(ModelElement const& element) { return collections::admitElementQuietly<T>(element); }
+
+    ElementSequence* owningSequence;
+  };
 
  private:
-  static T admit(ModelElement const& element) { return collections::admitElement<T>(element); }
-  static T admitQuietly(ModelElement const& element) { return collections::admitElementQuietly<T>(element); }
-
-  ElementSequence* owningSequence;
+  bool m_unique;
+  std::unique_ptr<SaturatedBloomFilter> m_filter;
+  // Part of the sequence, so that a sequence (and every undo snapshot of one) is one allocation
+  // fewer.
+  GenericSequence m_generic{this};
 };
 
 // --- definitions -----------------------------------------------------------------------------

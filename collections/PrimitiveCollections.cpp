@@ -2,7 +2,6 @@
 // error of the sequences.
 #include "collections/PrimitiveCollections.h"
 
-#include "collections/internal/PrimitiveCollectionInstances.h"
 #include "metamodel/internal/TypeFactories.h"
 
 #include <stdexcept>

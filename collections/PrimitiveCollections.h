@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include <boost/container/small_vector.hpp>
 
 #include "metamodel/Export.h"
 #include "metamodel/Messages.h"
@@ -144,7 +145,7 @@ class SequenceIteratorPrimitive {
 
 // Items of type T held by value in a Container (a vector or an ordered set of T).
 template <class T, class Container>
-class PrimitiveCollection : public AbstractPrimitiveCollection {
+class DRAVIK_VIEW_API PrimitiveCollection : public AbstractPrimitiveCollection {
  public:
   using value_type = T;
   using container_type = Container;
@@ -226,11 +227,10 @@ class PrimitiveCollection : public AbstractPrimitiveCollection {
 // The ordered collection of T. A unique sequence ignores, silently, any item equal (operator==) to
 // one it holds; since a NaN field is never equal, such items are always taken.
 template <class T>
-class PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
+class DRAVIK_VIEW_API PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
   using Base = PrimitiveCollection<T, std::vector<T>>;
 
  public:
-  class SequenceInterface;
   using iterator = internal::SequenceIteratorPrimitive<T, false>;
   using const_iterator = internal::SequenceIteratorPrimitive<T, true>;
 
@@ -261,8 +261,29 @@ class PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
   void genericAdd(Value const& value) override { push_back(this->itemOf(value)); }
   // Removes the first equal item; nothing happens, and nothing is announced, when none is equal.
   void genericRemove(Value const& value) override;
-  GenericPrimitiveInterface* getGenericInterface() const override { return m_interface.get(); }
+  GenericPrimitiveInterface* getGenericInterface() const override { return &m_interface; }
   int getKind() const override { return AbstractPrimitiveCollection::KIND_SEQUENCE; }
+
+  // Access by position to one sequence. Every position is tested against the sequence first.
+  class SequenceInterface final : public GenericPrimitiveSequenceInterface {
+   public:
+    explicit SequenceInterface(PrimitiveSequence& sequence) noexcept : owningSequence(&sequence) {}
+
+    PrimitiveSequence& getSequence() const noexcept { return *owningSequence; }
+
+    // Boxed with the declared type of the collection property (the registry's datatype of T for a
+    // sequence without property).
+    Value genericAt(unsigned long index) override;
+    void genericInsert(Value const& value, unsigned long index) override;
+    // On a unique sequence an item equal to any held one, the one at `index` included, is ignored.
+    void genericReplace(Value const& value, unsigned long index) override;
+    void genericRemoveAt(unsigned long index) override;
+    // Raises "CannotCastIncompatibleTypes" for a box that is not a single T.
+    std::int32_t genericIndexOf(Value const& value) const override;
+
+   private:
+    PrimitiveSequence* owningSequence;  // neither owned nor counted
+  };
 
  private:
   // The place of the first item equal to `item`, or size() when none is.
@@ -274,11 +295,13 @@ class PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
     std::size_t place;
   };
   // The items from `place` to the end; restoring puts them in place of whatever stands there,
-  // so a state restores the same items whichever version of the tail it finds.
+  // so a state restores the same items whichever version of the tail it finds. A tail of one item
+  // (that of an append, after it) is held without an allocation of its own.
   struct TailState : AbstractOwnedCollection::State {
-    TailState(std::size_t place, std::vector<T> items) : place(place), items(std::move(items)) {}
+    using Items = boost::container::small_vector<T, 1>;
+    TailState(std::size_t place, Items items) : place(place), items(std::move(items)) {}
     std::size_t place;
-    std::vector<T> items;
+    Items items;
   };
   template <class Change>
   void applySplice(Splice const& splice, Change&& change) {
@@ -287,31 +310,11 @@ class PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
   std::unique_ptr<AbstractOwnedCollection::State> saveState() const override;
   void restoreState(AbstractOwnedCollection::State const& state) override;
 
-  std::unique_ptr<SequenceInterface> m_interface;  // created with the sequence, never replaced
+  // Part of the sequence (made with it, never replaced), so that a sequence is one allocation
+  // fewer; handed out by the const getGenericInterface like the rest of its state.
+  mutable SequenceInterface m_interface{*this};
   bool m_unique;
   Splice const* m_splice = nullptr;  // the change under way, while applySplice runs
-};
-
-// Access by position to one sequence. Every position is tested against the sequence first.
-template <class T>
-class PrimitiveSequence<T>::SequenceInterface final : public GenericPrimitiveSequenceInterface {
- public:
-  explicit SequenceInterface(PrimitiveSequence& sequence) noexcept : owningSequence(&sequence) {}
-
-  PrimitiveSequence& getSequence() const noexcept { return *owningSequence; }
-
-  // Boxed with the declared type of the collection property (the registry's datatype of T for a
-  // sequence without property).
-  Value genericAt(unsigned long index) override;
-  void genericInsert(Value const& value, unsigned long index) override;
-  // On a unique sequence an item equal to any held one, the one at `index` included, is ignored.
-  void genericReplace(Value const& value, unsigned long index) override;
-  void genericRemoveAt(unsigned long index) override;
-  // Raises "CannotCastIncompatibleTypes" for a box that is not a single T.
-  std::int32_t genericIndexOf(Value const& value) const override;
-
- private:
-  PrimitiveSequence* owningSequence;  // neither owned nor counted
 };
 
 // Set rules over an ordered Container: items that compare equal (compareWith 0, a NaN field
@@ -321,7 +324,7 @@ class PrimitiveSequence<T>::SequenceInterface final : public GenericPrimitiveSeq
 // so the tie is then looked for item by item: an item is refused exactly when one held item ties
 // with it, and removal takes exactly the item that ties.
 template <class T, class Container>
-class PrimitiveSetBase : public PrimitiveCollection<T, Container> {
+class DRAVIK_VIEW_API PrimitiveSetBase : public PrimitiveCollection<T, Container> {
  public:
   void genericAdd(Value const& value) override;
   void genericRemove(Value const& value) override;
@@ -362,7 +365,7 @@ class PrimitiveSetBase : public PrimitiveCollection<T, Container> {
 
 // The unordered collection of T, kept in ascending operator< order. It has no generic interface.
 template <class T>
-class PrimitiveSet : public PrimitiveSetBase<T, std::set<T>> {
+class DRAVIK_VIEW_API PrimitiveSet : public PrimitiveSetBase<T, std::set<T>> {
  public:
   PrimitiveSet(ModelElement::CollectionPrivateTag, ModelElementImpl* owner, meta::PropertyImpl* property)
       : PrimitiveSetBase<T, std::set<T>>(owner, property) {}
@@ -427,9 +430,7 @@ std::vector<Value> PrimitiveCollection<T, Container>::getAllValues() const {
 template <class T>
 PrimitiveSequence<T>::PrimitiveSequence(ModelElement::CollectionPrivateTag, ModelElementImpl* owner,
                                         meta::PropertyImpl* property)
-    : Base(owner, property),
-      m_interface(std::make_unique<SequenceInterface>(*this)),
-      m_unique(property != nullptr && property->isUnique()) {}
+    : Base(owner, property), m_unique(property != nullptr && property->isUnique()) {}
 
 template <class T>
 PrimitiveSequence<T>::~PrimitiveSequence() = default;
@@ -461,7 +462,8 @@ std::unique_ptr<AbstractOwnedCollection::State> PrimitiveSequence<T>::saveState(
   if (m_splice == nullptr) return Base::saveState();
   std::size_t const place = std::min(m_splice->place, this->size());
   return std::make_unique<TailState>(
-      place, std::vector<T>(this->m_values.begin() + static_cast<std::ptrdiff_t>(place), this->m_values.end()));
+      place,
+      typename TailState::Items(this->m_values.begin() + static_cast<std::ptrdiff_t>(place), this->m_values.end()));
 }
 
 template <class T>
@@ -593,6 +595,15 @@ void PrimitiveSetBase<T, Container>::itemsReplaced() {
 }
 
 }  // namespace vx::zero
+
+// The instances live in the library.
+#define DRAVIK_VIEW_PRIMITIVE_TYPE(QualifiedType, Name, RegistryName)                             \
+  extern template class vx::zero::PrimitiveCollection<QualifiedType, std::vector<QualifiedType>>; \
+  extern template class vx::zero::PrimitiveSequence<QualifiedType>;                               \
+  extern template class vx::zero::PrimitiveCollection<QualifiedType, std::set<QualifiedType>>;    \
+  extern template class vx::zero::PrimitiveSetBase<QualifiedType, std::set<QualifiedType>>;       \
+  extern template class vx::zero::PrimitiveSet<QualifiedType>;
+#include "collections/PrimitiveValueTypes.def"
 
 namespace dravik::lang::view {
 

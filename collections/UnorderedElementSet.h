@@ -198,6 +198,46 @@ template <class Collection>
 class WrapperInterface;
 
 template <class T>
+class UnorderedElementSet;
+
+// The set's generic adaptor: admits only usable elements of T's class.
+template <class T>
+class WrapperInterface<UnorderedElementSet<T>> : public GenericCollectionInterface {
+ public:
+  explicit WrapperInterface(UnorderedElementSet<T>* set) noexcept : m_set(set) {}
+
+  unsigned long genericSize() const override { return m_set->size(); }
+  void genericAdd(ModelElement const& element) override {
+    if (T admitted = admit(element)) m_set->insertElement(admitted);
+  }
+  void genericRemove(ModelElement const& element) override {
+    T admitted = admit(element);
+    if (!admitted) return;
+    if (admitted->isProxy()) {
+      m_set->removeProxy(admitted);
+      return;
+    }
+    auto found = m_set->m_elements.find(admitted);
+    if (found != m_set->m_elements.end()) m_set->eraseElement(found);
+  }
+  // Removes every element with upkeep as one change, then drops the pending proxies.
+  void genericClear() override {
+    m_set->eraseRange(m_set->begin(), m_set->end());
+    m_set->clearPendingProxies();
+  }
+  void genericBasicClear() override { m_set->basicClear(); }
+  bool genericContains(ModelElement const& element) const override {
+    T const typed = collections::admitElementQuietly<T>(element);
+    return typed.get() && m_set->m_elements.count(typed) != 0;
+  }
+
+ private:
+  static T admit(ModelElement const& element) { return collections::admitElement<T>(element); }
+
+  UnorderedElementSet<T>* m_set;
+};
+
+template <class T>
 class UnorderedElementSet : public TypedReferenceCollectionWithProxies<T, ElementHashSet<T>> {
   using Base = TypedReferenceCollectionWithProxies<T, ElementHashSet<T>>;
   friend class WrapperInterface<UnorderedElementSet>;
@@ -208,7 +248,7 @@ class UnorderedElementSet : public TypedReferenceCollectionWithProxies<T, Elemen
   // The set of a collection factory: no opposite end unless given.
   UnorderedElementSet(ModelElementImpl* owner, meta::PropertyImpl* property, meta::PropertyImpl* opposite = nullptr)
       : Base(owner, property, opposite) {
-    this->setGenericInterface(std::make_unique<WrapperInterface<UnorderedElementSet>>(this));
+    this->setGenericInterface(m_generic);
   }
   ~UnorderedElementSet() override = default;
 
@@ -304,43 +344,10 @@ class UnorderedElementSet : public TypedReferenceCollectionWithProxies<T, Elemen
   }
 
   void clearPendingProxies() noexcept { this->dropPendingProxies(); }
-};
-
-// The set's generic adaptor: admits only usable elements of T's class.
-template <class T>
-class WrapperInterface<UnorderedElementSet<T>> : public GenericCollectionInterface {
- public:
-  explicit WrapperInterface(UnorderedElementSet<T>* set) noexcept : m_set(set) {}
-
-  unsigned long genericSize() const override { return m_set->size(); }
-  void genericAdd(ModelElement const& element) override {
-    if (T admitted = admit(element)) m_set->insertElement(admitted);
-  }
-  void genericRemove(ModelElement const& element) override {
-    T admitted = admit(element);
-    if (!admitted) return;
-    if (admitted->isProxy()) {
-      m_set->removeProxy(admitted);
-      return;
-    }
-    auto found = m_set->m_elements.find(admitted);
-    if (found != m_set->m_elements.end()) m_set->eraseElement(found);
-  }
-  // Removes every element with upkeep as one change, then drops the pending proxies.
-  void genericClear() override {
-    m_set->eraseRange(m_set->begin(), m_set->end());
-    m_set->clearPendingProxies();
-  }
-  void genericBasicClear() override { m_set->basicClear(); }
-  bool genericContains(ModelElement const& element) const override {
-    T const typed = collections::admitElementQuietly<T>(element);
-    return typed.get() && m_set->m_elements.count(typed) != 0;
-  }
 
  private:
-  static T admit(ModelElement const& element) { return collections::admitElement<T>(element); }
-
-  UnorderedElementSet<T>* m_set;
+  // Part of the set, so that a set is one allocation fewer.
+  WrapperInterface<UnorderedElementSet> m_generic{this};
 };
 
 }  // namespace vx::zero

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
@@ -70,6 +71,8 @@ struct BlockViewImpl::Properties {
   };
   using List = elements::PropertyList<Rect, Mirror, Rotation, Style, PortViews, GraphView, Block>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_BlockView, BlockViewImpl,
+                                                    BlockViewImpl::Properties::List>);
 
 // The sparse maps, built when the library is loaded, sparse_Mirror first; each is torn down at
 // exit by the object right after it, so sparse_Rotation goes before sparse_Mirror.

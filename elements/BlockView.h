@@ -116,8 +116,9 @@ class DRAVIK_VIEW_API BlockViewImpl : public vx::zero::ModelElement::Impl {
   // The sparse values of all block views, keyed by implementation.
   static elements::SparseMap<BlockViewImpl const*, bool> sparse_Mirror;
   static elements::SparseMap<BlockViewImpl const*, double> sparse_Rotation;
-  static constexpr bool default_Mirror = false;
-  static constexpr double default_Rotation = 0.0;
+  // The defaults of the metamodel's table.
+  static constexpr bool default_Mirror = facts::defaultOf<bool>(&facts::Package::property_BlockView_Mirror);
+  static constexpr double default_Rotation = facts::defaultOf<double>(&facts::Package::property_BlockView_Rotation);
 
  private:
   geometry::Rect2D m_Rect{};

@@ -2,6 +2,7 @@
 // builder part, query terms and element collections.
 #include "elements/Connectible.h"
 
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
@@ -19,6 +20,8 @@ struct ConnectibleImpl::Properties {
   };
   using List = elements::PropertyList<Location>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_Connectible, ConnectibleImpl,
+                                                    ConnectibleImpl::Properties::List>);
 
 vx::zero::meta::Class const& Connectible::metaClass() { return elements::package().class_Connectible; }
 

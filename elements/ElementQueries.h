@@ -10,11 +10,17 @@
 //   DRAVIK_VIEW_QUERY_MEMBERS(X)         in the body of its handle class (Constrainables and the
 //                                        static getters are declared)
 //   DRAVIK_VIEW_DEFINE_CONSTRAINABLES(X) after the handle class, in its namespace
-//   DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)    in its source, in its namespace
+//   DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)    in its source, in its namespace (and checks the class's
+//                                        table against the metamodel's when the source compiles)
 // where X is the class's own name (BlockView, ..., Style).
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
 #include "metamodel/MetaPackageDravik_lang_view.h"
+#include "metamodel/MetamodelFacts.h"
 #include "platform/syntax/syntax.h"
 #include "platform/vx0/Query.h"
 
@@ -47,6 +53,64 @@ template <template <class, class> class Term, class VOrT>
 using InstanceTerm = Term<VOrT, vx::zero::query::InstanceAttachment>;
 template <template <class, class> class Term, class VOrT, class Owner>
 using ClassTerm = Term<VOrT, vx::zero::query::MetaclassAttachment<Owner>>;
+
+// One row of a class's term table, as the compile-time check of the table sees it.
+struct TermRow {
+  facts::PropertyMember member;
+  std::string_view getter;
+  std::string_view term;       // AttributeTerm or RelationTerm
+  std::string_view valueType;  // V or T as spelled in the row
+};
+
+// The property's name with its first letter in lower case.
+constexpr bool isGetterOf(std::string_view getter, std::u16string_view name) {
+  if (getter.size() != name.size() || name.empty()) return false;
+  char16_t const first = name[0] >= u'A' && name[0] <= u'Z' ? name[0] - u'A' + u'a' : name[0];
+  if (getter[0] != first) return false;
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    if (getter[i] != name[i]) return false;
+  }
+  return true;
+}
+
+// The term a property calls for: an attribute term of bool or double for a Boolean or Real, a
+// relation term of its element class for a reference, containment, container or collection.
+constexpr bool termAgrees(TermRow const& row, facts::PropertyFacts const& property) {
+  if (!isGetterOf(row.getter, property.name)) return false;
+  if (property.type.kind == facts::TypeKind::Primitive) {
+    std::u16string_view const primitive = property.type.qualifiedName;
+    return row.term == "AttributeTerm" && ((primitive == u"Boolean" && row.valueType == "bool") ||
+                                           (primitive == u"Real" && row.valueType == "double"));
+  }
+  return row.term == "RelationTerm" && facts::namesElementClass(row.valueType, property.type);
+}
+
+// Whether `terms` are the terms of class `cls`: one per own property whose type is not a
+// datatype, the single-valued ones by index, then the many-valued ones by index.
+constexpr bool termsAgree(facts::ClassMember cls, std::initializer_list<TermRow> terms) {
+  facts::TypeRef const owner = facts::classRef(cls);
+  TermRow const* next = terms.begin();
+  for (bool many : {false, true}) {
+    for (std::size_t n = 0; n < facts::ownPropertyCount(owner); ++n) {
+      facts::PropertyFacts const& property = facts::ownProperty(owner, n);
+      if (property.isMany() != many || property.type.kind == facts::TypeKind::DataType) continue;
+      if (next == terms.end() || next->member != property.member || !termAgrees(*next, property)) return false;
+      ++next;
+    }
+  }
+  return next == terms.end();
+}
+
+// Whether `base`, the spelling of a class's Constrainables base, is its superclass's
+// Constrainables (the framework element's for a class without superclass).
+constexpr bool constrainablesBaseAgrees(facts::ClassMember cls, std::string_view base) {
+  constexpr std::string_view suffix = "::Constrainables";
+  if (!base.ends_with(suffix)) return false;
+  base.remove_suffix(suffix.size());
+  facts::TypeRef const superclass = facts::typeOf(facts::classRef(cls)).superclass;
+  if (superclass.kind == facts::TypeKind::ModelElement) return base == "::vx::zero::ModelElement";
+  return facts::namesElementClass(base, superclass);
+}
 
 }  // namespace queries
 }  // namespace dravik::lang::view
@@ -144,15 +208,31 @@ using ClassTerm = Term<VOrT, vx::zero::query::MetaclassAttachment<Owner>>;
     return *term;                                                                                                     \
   }
 
-// In the source of class X: the constructors of its Constrainables and its static term getters.
-// A getter builds its term on its first call (a concurrent first caller waits; a build left by an
+// The spelling of a macro's expansion.
+#define DRAVIK_VIEW_SPELLING(tokens) DRAVIK_VIEW_SPELLING_OF(tokens)
+#define DRAVIK_VIEW_SPELLING_OF(tokens) #tokens
+
+// A term as a row of the compile-time check.
+#define DRAVIK_VIEW_TERM_ROW(Owner, getter, member, Term, VOrT) \
+  ::dravik::lang::view::queries::TermRow{&::MetaPackageDravik_lang_view::member, #getter, #Term, #VOrT},
+
+// In the source of class X: the checks of its term table and its Constrainables base against the
+// metamodel's table (queries::termsAgree, constrainablesBaseAgrees), the constructors of its
+// Constrainables and its static term getters. A getter builds its term on its first call (a concurrent first caller waits; a build left by an
 // exception is tried again on the next call); the term is never destroyed, so that queries can be
 // built from exit handlers and from destructors of statics.
-#define DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)                                                \
-  X::Constrainables::Constrainables(::vx::zero::query::AbstractQuery& query,             \
-                                    ::vx::zero::meta::Class const& searchClass,          \
-                                    ::vx::zero::query::SearchClassMatchMode mode)        \
-      : DRAVIK_VIEW_##X##_CONSTRAINABLES_BASE(query, searchClass, mode) {}               \
-  X::Constrainables::Constrainables(::vx::zero::query::QueryAndMode const& queryAndMode) \
-      : Constrainables(queryAndMode.first, X::metaClass(), queryAndMode.second) {}       \
+#define DRAVIK_VIEW_DEFINE_QUERY_TERMS(X)                                                                            \
+  static_assert(::dravik::lang::view::queries::termsAgree(&::MetaPackageDravik_lang_view::class_##X,                 \
+                                                          {DRAVIK_VIEW_##X##_QUERY_TERMS(DRAVIK_VIEW_TERM_ROW, X)}), \
+                "the query terms of " #X " are not those of its properties in the metamodel");                       \
+  static_assert(                                                                                                     \
+      ::dravik::lang::view::queries::constrainablesBaseAgrees(                                                       \
+          &::MetaPackageDravik_lang_view::class_##X, DRAVIK_VIEW_SPELLING(DRAVIK_VIEW_##X##_CONSTRAINABLES_BASE)),   \
+      "the Constrainables of " #X " do not derive from its superclass's in the metamodel");                          \
+  X::Constrainables::Constrainables(::vx::zero::query::AbstractQuery& query,                                         \
+                                    ::vx::zero::meta::Class const& searchClass,                                      \
+                                    ::vx::zero::query::SearchClassMatchMode mode)                                    \
+      : DRAVIK_VIEW_##X##_CONSTRAINABLES_BASE(query, searchClass, mode) {}                                           \
+  X::Constrainables::Constrainables(::vx::zero::query::QueryAndMode const& queryAndMode)                             \
+      : Constrainables(queryAndMode.first, X::metaClass(), queryAndMode.second) {}                                   \
   DRAVIK_VIEW_##X##_QUERY_TERMS(DRAVIK_VIEW_DEFINE_TERM_GETTER, X)

@@ -5,8 +5,8 @@
 namespace dravik::lang::view::elements {
 
 vx::zero::Transaction SetterBracket::beginOn(ElementImplBase const& self) {
-  vx::zero::Model const model = self.getModel();
-  if (!model) throw vx::zero::FrameworkError("the element's model is gone");
+  vx::zero::ModelImpl* const model = self.getModelImpl();
+  if (model == nullptr) throw vx::zero::FrameworkError("the element's model is gone");
   return model->beginTransaction(false);
 }
 

@@ -2,6 +2,7 @@
 // terms, builder factory and element collections.
 #include "elements/GraphView.h"
 
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
@@ -45,6 +46,8 @@ struct GraphViewImpl::Properties {
   // Block views are created, destroyed and restored before network views.
   using List = elements::PropertyList<BlockViews, NetworkViews, Graph>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_GraphView, GraphViewImpl,
+                                                    GraphViewImpl::Properties::List>);
 
 // --- handle ---
 

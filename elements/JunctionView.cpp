@@ -2,6 +2,7 @@
 // query terms, builder factory and element collections.
 #include "elements/JunctionView.h"
 
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
@@ -25,6 +26,8 @@ struct JunctionViewImpl::Properties {
   };
   using List = elements::PropertyList<SegmentViews>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_JunctionView, JunctionViewImpl,
+                                                    JunctionViewImpl::Properties::List>);
 
 // --- handle ---
 

@@ -2,6 +2,7 @@
 // query terms, builder factory and element collections.
 #include "elements/NetworkView.h"
 
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
@@ -53,6 +54,8 @@ struct NetworkViewImpl::Properties {
   };
   using List = elements::PropertyList<SegmentViews, SegmentEndViews, Network, GraphView>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_NetworkView, NetworkViewImpl,
+                                                    NetworkViewImpl::Properties::List>);
 
 // --- handle ---
 

@@ -2,6 +2,7 @@
 // terms, builder factory and element collections.
 #include "elements/PortView.h"
 
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
@@ -34,6 +35,8 @@ struct PortViewImpl::Properties {
   };
   using List = elements::PropertyList<Port, BlockView, SegmentView>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_PortView, PortViewImpl,
+                                                    PortViewImpl::Properties::List>);
 
 // --- handle ---
 

@@ -2,6 +2,7 @@
 // collections live here.
 #include "elements/SegmentEndView.h"
 
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
@@ -12,6 +13,8 @@ namespace dravik::lang::view {
 struct SegmentEndViewImpl::Properties {
   using List = elements::PropertyList<>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_SegmentEndView, SegmentEndViewImpl,
+                                                    SegmentEndViewImpl::Properties::List>);
 
 vx::zero::meta::Class const& SegmentEndView::metaClass() { return elements::package().class_SegmentEndView; }
 

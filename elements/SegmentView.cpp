@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
@@ -43,6 +44,8 @@ struct SegmentViewImpl::Properties {
   };
   using List = elements::PropertyList<Waypoints, NetworkView, Connectibles>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_SegmentView, SegmentViewImpl,
+                                                    SegmentViewImpl::Properties::List>);
 
 // Built when the library is loaded; its entries are freed at exit by the object right after it.
 elements::SparseOwningMap<SegmentViewImpl const*, SegmentViewImpl::WaypointSequence> SegmentViewImpl::sparse_Waypoints;

@@ -2,6 +2,7 @@
 // query terms, builder factory and element collections.
 #include "elements/Style.h"
 
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
@@ -28,6 +29,8 @@ struct StyleImpl::Properties {
   };
   using List = elements::PropertyList<Foreground, Background>;
 };
+static_assert(
+    elements::checks::agreesWithMetamodel<&elements::Package::class_Style, StyleImpl, StyleImpl::Properties::List>);
 
 // --- handle ---
 

@@ -2,6 +2,7 @@
 // query terms, builder factory and element collections.
 #include "elements/TerminatorView.h"
 
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementCollectionInstances.h"
 #include "elements/internal/ElementBoxing.h"
@@ -20,6 +21,8 @@ struct TerminatorViewImpl::Properties {
   };
   using List = elements::PropertyList<SegmentView>;
 };
+static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_TerminatorView, TerminatorViewImpl,
+                                                    TerminatorViewImpl::Properties::List>);
 
 // --- handle ---
 

@@ -4,6 +4,9 @@
 #include "scripting/internal/ElementWrappers.h"
 
 #include <boost/uuid/nil_generator.hpp>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 
 #include "elements/BlockView.h"
 #include "elements/Connectible.h"
@@ -21,6 +24,7 @@
 #include "scripting/internal/CreateIntoMethods.h"
 #include "scripting/internal/HostNames.h"
 #include "scripting/internal/PropertyAdaptors.h"
+#include "scripting/internal/WrapperRowChecks.h"
 
 namespace dravik::lang::view::qi {
 
@@ -51,6 +55,70 @@ CreateIntoEntry const createIntos[] = {
       }),
 #include "scripting/internal/ElementWrappers.def"
 };
+
+// --- the rows of ElementWrappers.def against the metamodel's table, checked when this compiles ---
+
+namespace facts = dravik::lang::view::facts;
+
+struct WrapperClassRow {
+  std::string_view nativeName;
+  std::string_view description;
+  std::string_view superclass;  // relative to dravik::lang::view, or ModelElement
+  bool isAbstract;
+};
+struct WrapperCreateIntoRow {
+  std::string_view owner;  // native name
+  std::u16string_view property;
+  std::string_view child;  // native name
+};
+
+constexpr WrapperClassRow kWrapperClassRows[] = {
+#define DRAVIK_VIEW_ELEMENT_WRAPPER(Namespace, Class, Description, Superclass, Abstract) \
+  {#Namespace "::" #Class, Description, #Superclass, Abstract},
+#include "scripting/internal/ElementWrappers.def"
+};
+constexpr checks::WrapperPropertyRow kWrapperPropertyRows[] = {
+#define DRAVIK_VIEW_WRAPPER_PROPERTY(Class, Name, Kind, TypeName) \
+  {"dravik::lang::view::" #Class, u"" #Name, PropertyKind::Kind},
+#include "scripting/internal/ElementWrappers.def"
+};
+constexpr WrapperCreateIntoRow kWrapperCreateIntoRows[] = {
+#define DRAVIK_VIEW_WRAPPER_CREATE_INTO(Class, Property, Child) \
+  {"dravik::lang::view::" #Class, u"" #Property, "dravik::lang::view::" #Child},
+#include "scripting/internal/ElementWrappers.def"
+};
+
+// A wrapper row's superclass and abstract flag are its class's.
+constexpr bool wrapperClassAgrees(WrapperClassRow const& row, facts::TypeFacts const& type) {
+  bool const superclassAgrees = type.superclass.kind == facts::TypeKind::ModelElement
+                                    ? row.superclass == "ModelElement"
+                                    : facts::isNativeNameOf(row.superclass, facts::typeOf(type.superclass).name);
+  return superclassAgrees && row.isAbstract == type.isAbstract;
+}
+static_assert(checks::typeRowsAgree(kWrapperClassRows, facts::TypeKind::Class, wrapperClassAgrees),
+              "the element wrapper rows are not the metamodel's classes");
+static_assert(checks::propertyRowsAgree(kWrapperPropertyRows, facts::TypeKind::Class),
+              "the wrapper property rows are not the metamodel's properties");
+
+// One createInto row per containment of each class, class by class in property order, each
+// naming the contained class.
+constexpr bool wrapperCreateIntosAgree() {
+  std::size_t next = 0;
+  for (facts::TypeFacts const& type : facts::kTypes) {
+    if (type.self.kind != facts::TypeKind::Class) continue;
+    for (std::size_t n = 0; n < facts::ownPropertyCount(type.self); ++n) {
+      facts::PropertyFacts const& property = facts::ownProperty(type.self, n);
+      if (!property.has(facts::C)) continue;
+      if (next == std::size(kWrapperCreateIntoRows)) return false;
+      WrapperCreateIntoRow const& row = kWrapperCreateIntoRows[next++];
+      if (!facts::isNativeNameOf(row.owner, type.qualifiedName) || row.property != property.name ||
+          !facts::namesElementClass(row.child, property.type))
+        return false;
+    }
+  }
+  return next == std::size(kWrapperCreateIntoRows);
+}
+static_assert(wrapperCreateIntosAgree(), "the createInto rows are not the metamodel's containments");
 
 // What each wrapper is called, what it derives from and whether it is abstract.
 template <class X>

@@ -2,11 +2,15 @@
 // the comparisons "eq", "ne" and "lt".
 #include "scripting/internal/ValueWrappers.h"
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "scripting/internal/HostNames.h"
 #include "scripting/internal/PropertyAdaptors.h"
+#include "scripting/internal/WrapperRowChecks.h"
 
 namespace vx::zero::qi {
 
@@ -25,7 +29,32 @@ struct ValueClassNames;
 #include "scripting/internal/ValueWrappers.def"
 
 namespace adaptors = dravik::lang::view::qi::adaptors;
+namespace checks = dravik::lang::view::qi::checks;
+namespace facts = dravik::lang::view::facts;
 using dravik::lang::view::qi::PropertyKind;
+
+// --- the rows of ValueWrappers.def against the metamodel's table, checked when this compiles ---
+
+struct ValueWrapperRow {
+  std::string_view nativeName;
+  std::string_view description;
+};
+constexpr ValueWrapperRow kValueWrapperRows[] = {
+#define DRAVIK_VIEW_VALUE_WRAPPER(Namespace, Type, Description) {#Namespace "::" #Type, Description},
+#include "scripting/internal/ValueWrappers.def"
+};
+constexpr checks::WrapperPropertyRow kValuePropertyRows[] = {
+#define DRAVIK_VIEW_VALUE_PROPERTY(Namespace, Type, Name, Kind, TypeName) \
+  {#Namespace "::" #Type, u"" #Name, PropertyKind::Kind},
+#include "scripting/internal/ValueWrappers.def"
+};
+
+// One wrapper per datatype, in the table's order, with its qualified name as description.
+static_assert(checks::typeRowsAgree(kValueWrapperRows, facts::TypeKind::DataType,
+                                    [](ValueWrapperRow const&, facts::TypeFacts const&) { return true; }),
+              "the value wrapper rows are not the metamodel's datatypes");
+static_assert(checks::propertyRowsAgree(kValuePropertyRows, facts::TypeKind::DataType),
+              "the value property rows are not the metamodel's datatype fields");
 
 // Every property of a value class is readable and writable.
 constexpr std::uint32_t valuePropertyFlags = 64;

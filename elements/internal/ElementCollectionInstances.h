@@ -1,10 +1,8 @@
-// The collections of the element classes' properties, declared as instances that live in the
-// library (the library's own sources need not instantiate them again): the element collections of
-// the ten classes, instantiated in the source of each class, and the primitive collections.
+// The element collections of the ten element classes, declared as instances that live in the
+// source of each class (the library's own sources need not instantiate them again).
 #pragma once
 
 #include "collections/internal/ElementCollections.h"
-#include "collections/internal/PrimitiveCollectionInstances.h"
 #include "elements/ElementClasses.h"
 
 DRAVIK_VIEW_DECLARE_ELEMENT_COLLECTIONS(dravik::lang::view, BlockView)

@@ -233,17 +233,49 @@ struct OptionalValueProperty : FieldSnapshot<D> {
   }
 };
 
+// What the kinds held in a process-wide map share: the element's bit that tells whether the map
+// has its entry (ElementImpl::outsideEntryBits, bit D::index). The bit is set whenever the entry
+// exists (after it was made, cleared after it went), so an element whose bit is clear is read
+// without taking the map's lock. A set bit only sends the read to the map, which answers for
+// itself (it is empty after the teardown at exit).
+template <class D>
+struct OutsideEntry : PropertyKind<D> {
+  static constexpr std::uint8_t bit() {
+    static_assert(D::index < 8, "a property held in a process-wide map needs an index below 8");
+    return std::uint8_t(1u << D::index);
+  }
+  template <class Self>
+  static bool mayHaveEntry(Self const& self) noexcept {
+    return (self.outsideEntryBits() & bit()) != 0;
+  }
+  template <class Self>
+  static void noteEntry(Self const& self, bool made) noexcept {
+    std::uint8_t const bits = self.outsideEntryBits();
+    self.setOutsideEntryBits(made ? std::uint8_t(bits | bit()) : std::uint8_t(bits & ~bit()));
+  }
+  // The destructor's part: no entry outlives its element.
+  template <class Self>
+  static void forget(Self const& self) noexcept {
+    if (!mayHaveEntry(self)) return;
+    D::map().erase(&self);
+    noteEntry(self, false);
+  }
+};
+
 // --- sparse value property -----------------------------------------------------------------
 // A bool or double kept in the class's process-wide map only while it differs from its default
 // (D::map(), D::defaultValue). IEEE equality decides: a NaN is never equal, -0.0 equals 0.0.
 template <class D>
-struct SparseValueProperty : PropertyKind<D> {
+struct SparseValueProperty : OutsideEntry<D> {
+  using OutsideEntry<D>::mayHaveEntry;
+  using OutsideEntry<D>::noteEntry;
   static constexpr Group group = Group::Value;
   static constexpr bool appliedBySetter = true;
 
   template <class Self>
   static auto get(Self const& self) {
-    return D::map().getOr(&self, D::defaultValue);
+    using T = std::remove_cv_t<decltype(D::defaultValue)>;
+    return mayHaveEntry(self) ? D::map().getOr(&self, D::defaultValue) : T(D::defaultValue);
   }
   template <class Self, class T>
   static void set(Self& self, T value) {
@@ -257,15 +289,12 @@ struct SparseValueProperty : PropertyKind<D> {
   // Erases the entry of a value equal to the default, sets it otherwise.
   template <class Self, class T>
   static void store(Self const& self, T value) {
-    if (value == D::defaultValue)
-      D::map().erase(&self);
-    else
+    if (value == D::defaultValue) {
+      OutsideEntry<D>::forget(self);
+    } else {
       D::map().set(&self, value);
-  }
-  // The destructor's part: no entry outlives its element.
-  template <class Self>
-  static void forget(Self const& self) noexcept {
-    D::map().erase(&self);
+      noteEntry(self, true);
+    }
   }
 
   template <class Self>
@@ -895,7 +924,8 @@ struct ManyReference : ManyProperty<D> {
 // guard and no data source: a new sequence is empty. Its items change only through the sequence,
 // each change one collection change.
 template <class D>
-struct SparseSequenceProperty : PropertyKind<D> {
+struct SparseSequenceProperty : OutsideEntry<D> {
+  using OutsideEntry<D>::mayHaveEntry;
   static constexpr Group group = Group::Collection;
   static constexpr bool appliedBySetter = true;
 
@@ -903,17 +933,21 @@ struct SparseSequenceProperty : PropertyKind<D> {
   // map was torn down at exit.
   template <class Self>
   static auto* get(Self const& self) {
-    return D::map().getOrMake(&self, [&] { return makeSequence(&writable(self)); });
+    auto* sequence = D::map().getOrMake(&self, [&] { return makeSequence(&writable(self)); });
+    if (sequence != nullptr) OutsideEntry<D>::noteEntry(self, true);
+    return sequence;
+  }
+  // The element's sequence when it has one; makes nothing.
+  template <class Self>
+  static auto* peek(Self const& self) {
+    using Sequence = typename D::Sequence;
+    return mayHaveEntry(self) ? D::map().peek(&self) : static_cast<Sequence*>(nullptr);
   }
   // Whether the element has items; makes nothing.
   template <class Self>
   static bool has(Self const& self) {
-    auto const* sequence = D::map().peek(&self);
+    auto const* sequence = peek(self);
     return sequence != nullptr && !sequence->empty();
-  }
-  template <class Self>
-  static void forget(Self const& self) noexcept {
-    D::map().erase(&self);
   }
 
   template <class Self>
@@ -928,7 +962,7 @@ struct SparseSequenceProperty : PropertyKind<D> {
   // A snapshot only of items that exist.
   template <class Self, class Storage>
   static void copyValue(Self const& self, Storage& storage) {
-    auto const* live = D::map().peek(&self);
+    auto const* live = peek(self);
     if (live == nullptr || live->empty()) return;
     auto snapshot = makeSequence(nullptr);
     snapshot->copyValues(*live);
@@ -938,7 +972,7 @@ struct SparseSequenceProperty : PropertyKind<D> {
   template <class Self, class Storage>
   static void restore(Self& self, Storage const& storage) {
     auto const* snapshot = (storage.*D::old).get();
-    auto* live = snapshot ? get(self) : D::map().peek(&self);
+    auto* live = snapshot ? get(self) : peek(self);
     if (live == nullptr) return;
     live->clear();
     if (snapshot) live->copyValues(*snapshot);
@@ -955,7 +989,7 @@ struct SparseSequenceProperty : PropertyKind<D> {
   }
   template <class Self>
   static void invalidate(Self& self, vx::zero::ElementImpl::InvalidationCallback hook) {
-    if (auto* sequence = D::map().peek(&self)) hook(&self, sequence);
+    if (auto* sequence = peek(self)) hook(&self, sequence);
   }
 
   // Each value given appends one item.

@@ -3,23 +3,126 @@
 // SparseOwningMap, its form for a sparse collection owned per element.
 //
 // All elements of all models share one map per property, and models may be worked on from
-// different threads, so every access takes the map's mutex. The map object itself is never
-// destroyed (its destructor is trivial): its entries are freed at exit by the companion
-// SparseMapTeardown object defined right after it, and an element that is released after that
-// finds the map empty instead of touching freed memory.
+// different threads, so every access takes the map's mutex. (The property kinds go to a map only
+// for an element whose own bit says it has an entry there, so elements at their defaults cost no
+// lock; see PropertyKinds.h.) The entries lie in one open-addressed table, so that an entry costs
+// no allocation of its own. The map object itself is never destroyed (its destructor is
+// trivial): its entries are freed at exit by the companion SparseMapTeardown object defined right
+// after it, and an element that is released after that finds the map empty instead of touching
+// freed memory.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace dravik::lang::view::elements {
 
-// What both maps share: the entries behind a mutex, made when the library is loaded (one bucket,
-// maximum load factor 1.0) and freed by tearDown, after which the map is empty for good.
+// The entries of a map: open addressing with linear probing over a power of two of (key, value)
+// slots, a null key marking a free slot (no entry has a null key), at most three quarters of them
+// used. A removal shifts the following entries back, so no tombstones pile up. Values are moved,
+// never copied.
+template <class Key, class V>
+class PointerKeyedTable {
+  static_assert(std::is_pointer_v<Key>, "the keys are element pointers");
+
+ public:
+  PointerKeyedTable() = default;
+  PointerKeyedTable(PointerKeyedTable const&) = delete;
+  PointerKeyedTable& operator=(PointerKeyedTable const&) = delete;
+
+  std::size_t size() const noexcept { return m_size; }
+  // The value of `key`, or null.
+  V* find(Key key) noexcept {
+    std::size_t const i = slotOf(key);
+    return i == kNone ? nullptr : &m_slots[i].value;
+  }
+  V const* find(Key key) const noexcept {
+    std::size_t const i = slotOf(key);
+    return i == kNone ? nullptr : &m_slots[i].value;
+  }
+  // The value of `key`, entered as `value` when there was none (then true; otherwise `value` is
+  // left as it was). Raises only when the table must grow and cannot; it is then unchanged.
+  std::pair<V*, bool> emplace(Key key, V&& value) {
+    if (key == nullptr) throw std::invalid_argument("a null key marks a free slot");
+    if (V* held = find(key)) return {held, false};
+    if ((m_size + 1) * 4 > m_slots.size() * 3) grow();
+    ++m_size;
+    return {&place(key, std::move(value)), true};
+  }
+  // Removes the entry of `key` and hands its value out; nullopt when there is none.
+  std::optional<V> take(Key key) noexcept {
+    std::size_t hole = slotOf(key);
+    if (hole == kNone) return std::nullopt;
+    std::optional<V> taken(std::move(m_slots[hole].value));
+    // Entries after the hole that could sit in it (their home is not between the hole and
+    // themselves) move back into it, so that every entry stays reachable from its home.
+    for (std::size_t i = next(hole); m_slots[i].key != nullptr; i = next(i)) {
+      std::size_t const distanceToHome = (i - home(m_slots[i].key)) & mask();
+      std::size_t const distanceToHole = (i - hole) & mask();
+      if (distanceToHome >= distanceToHole) {
+        m_slots[hole] = std::move(m_slots[i]);
+        hole = i;
+      }
+    }
+    m_slots[hole] = Slot();
+    --m_size;
+    return taken;
+  }
+
+ private:
+  static constexpr std::size_t kMinSlots = 16;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  struct Slot {
+    Key key = nullptr;
+    V value{};
+  };
+
+  std::size_t mask() const noexcept { return m_slots.size() - 1; }
+  std::size_t next(std::size_t i) const noexcept { return (i + 1) & mask(); }
+  // Element addresses differ by multiples of the allocation granule: multiplied and folded, so
+  // that neighbouring elements spread over the table.
+  std::size_t home(Key key) const noexcept {
+    std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9e3779b97f4a7c15ULL;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h) & mask();
+  }
+  // The slot holding `key`, or kNone.
+  std::size_t slotOf(Key key) const noexcept {
+    if (m_slots.empty() || key == nullptr) return kNone;
+    for (std::size_t i = home(key);; i = next(i)) {
+      if (m_slots[i].key == key) return i;
+      if (m_slots[i].key == nullptr) return kNone;
+    }
+  }
+  // Puts an entry that is not in the table into the first free slot from its home.
+  V& place(Key key, V&& value) noexcept {
+    std::size_t i = home(key);
+    while (m_slots[i].key != nullptr) i = next(i);
+    m_slots[i].key = key;
+    m_slots[i].value = std::move(value);
+    return m_slots[i].value;
+  }
+  void grow() {
+    std::vector<Slot> old(m_slots.empty() ? kMinSlots : 2 * m_slots.size());
+    old.swap(m_slots);
+    for (Slot& slot : old)
+      if (slot.key != nullptr) place(slot.key, std::move(slot.value));
+  }
+
+  std::vector<Slot> m_slots;  // a power of two of them, or none
+  std::size_t m_size = 0;
+};
+
+// What both maps share: the entries behind a mutex, made when the library is loaded (an empty
+// table, which allocates with its first entry) and freed by tearDown, after which the map is
+// empty for good.
 template <class Entries>
 class SparseEntries {
  public:
@@ -47,18 +150,18 @@ class SparseEntries {
 };
 
 template <class Key, class V>
-class SparseMap : public SparseEntries<std::unordered_map<Key, V>> {
-  using SparseEntries<std::unordered_map<Key, V>>::m_mutex;
-  using SparseEntries<std::unordered_map<Key, V>>::m_entries;
+class SparseMap : public SparseEntries<PointerKeyedTable<Key, V>> {
+  using SparseEntries<PointerKeyedTable<Key, V>>::m_mutex;
+  using SparseEntries<PointerKeyedTable<Key, V>>::m_entries;
 
  public:
   // The entry of `key`, if there is one.
   std::optional<V> find(Key key) const {
     std::lock_guard lock(m_mutex);
     if (m_entries == nullptr) return std::nullopt;
-    auto it = m_entries->find(key);
-    if (it == m_entries->end()) return std::nullopt;
-    return it->second;
+    V const* value = m_entries->find(key);
+    if (value == nullptr) return std::nullopt;
+    return *value;
   }
   // The entry of `key`, or `fallback` when there is none.
   V getOr(Key key, V const& fallback) const {
@@ -66,14 +169,17 @@ class SparseMap : public SparseEntries<std::unordered_map<Key, V>> {
     return entry ? *entry : fallback;
   }
   bool contains(Key key) const { return find(key).has_value(); }
-  // Inserts or replaces the entry of `key`. Ignored once the map was torn down at exit.
+  // Inserts or replaces the entry of `key`. Ignored once the map was torn down at exit. Raises
+  // only when the map must grow and cannot; it is then unchanged.
   void set(Key key, V value) {
     std::lock_guard lock(m_mutex);
-    if (m_entries != nullptr) m_entries->insert_or_assign(key, std::move(value));
+    if (m_entries == nullptr) return;
+    auto [held, inserted] = m_entries->emplace(key, V(value));
+    if (!inserted) *held = std::move(value);
   }
   void erase(Key key) noexcept {
     std::lock_guard lock(m_mutex);
-    if (m_entries != nullptr) m_entries->erase(key);
+    if (m_entries != nullptr) m_entries->take(key);
   }
 };
 
@@ -82,17 +188,17 @@ class SparseMap : public SparseEntries<std::unordered_map<Key, V>> {
 // mutex, and after the teardown at exit the map is empty and makes nothing. A collection is freed
 // outside the lock, so that a collection's teardown never runs under it.
 template <class Key, class T>
-class SparseOwningMap : public SparseEntries<std::unordered_map<Key, std::unique_ptr<T>>> {
-  using SparseEntries<std::unordered_map<Key, std::unique_ptr<T>>>::m_mutex;
-  using SparseEntries<std::unordered_map<Key, std::unique_ptr<T>>>::m_entries;
+class SparseOwningMap : public SparseEntries<PointerKeyedTable<Key, std::unique_ptr<T>>> {
+  using SparseEntries<PointerKeyedTable<Key, std::unique_ptr<T>>>::m_mutex;
+  using SparseEntries<PointerKeyedTable<Key, std::unique_ptr<T>>>::m_entries;
 
  public:
   // The collection of `key`, or null when it has none.
   T* peek(Key key) const {
     std::lock_guard lock(m_mutex);
     if (m_entries == nullptr) return nullptr;
-    auto it = m_entries->find(key);
-    return it == m_entries->end() ? nullptr : it->second.get();
+    std::unique_ptr<T> const* held = m_entries->find(key);
+    return held == nullptr ? nullptr : held->get();
   }
   // The collection of `key`, made by `make` (which must not touch this map) when it has none;
   // null once the map was torn down at exit.
@@ -102,20 +208,16 @@ class SparseOwningMap : public SparseEntries<std::unordered_map<Key, std::unique
     std::unique_ptr<T> made = std::forward<Make>(make)();
     std::lock_guard lock(m_mutex);
     if (m_entries == nullptr) return nullptr;
-    auto [it, inserted] = m_entries->try_emplace(key, std::move(made));
-    return it->second.get();  // a `made` that lost a race is freed on return
+    return m_entries->emplace(key, std::move(made)).first->get();  // a `made` that lost a race is freed on return
   }
   bool contains(Key key) const { return peek(key) != nullptr; }
   // Erases the entry of `key` and frees its collection.
   void erase(Key key) noexcept {
-    std::unique_ptr<T> gone;
+    std::optional<std::unique_ptr<T>> gone;
     {
       std::lock_guard lock(m_mutex);
       if (m_entries == nullptr) return;
-      auto it = m_entries->find(key);
-      if (it == m_entries->end()) return;
-      gone = std::move(it->second);
-      m_entries->erase(it);
+      gone = m_entries->take(key);
     }
   }
 };

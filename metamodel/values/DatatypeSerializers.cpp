@@ -4,10 +4,15 @@
 
 #include "metamodel/Messages.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
+#include "metamodel/MetamodelFacts.h"
 #include "metamodel/values/ValueBoxing.h"
 
+#include <cstddef>
 #include <set>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace dravik::lang::view::values {
 
@@ -16,6 +21,7 @@ namespace {
 using vx::zero::Value;
 using vx::zero::meta::Property;
 using Package = MetaPackageDravik_lang_view;
+namespace facts = dravik::lang::view::facts;
 
 // One field of a value type: the package singleton's property of the field, the member that holds
 // it and the setter that stores it.
@@ -76,6 +82,46 @@ struct FieldTable<style::Color> {
       field(&Package::property_Color_Alpha, &T::Alpha, &T::setAlpha),
   };
 };
+
+// The field tables against the metamodel's table, checked when this compiles: each lists its
+// datatype's fields in the table's order, each row's member is the value type's field of the same
+// position, and a field is a double for a Real and the value type of its datatype otherwise.
+template <class F>
+constexpr bool fieldTypeAgrees(facts::TypeRef type) {
+  if constexpr (std::is_same_v<F, double>) {
+    return type.kind == facts::TypeKind::Primitive && std::u16string_view(type.qualifiedName) == u"Real";
+  } else {
+    return type == facts::dataTypeRef(FieldTable<F>::dataType);
+  }
+}
+
+template <class T, class F, class Setter, class Member>
+constexpr bool fieldAgrees(Field<T, F, Setter> const& row, Member member, facts::PropertyFacts const& field) {
+  if constexpr (std::is_same_v<Member, F T::*>) {
+    return row.property == field.member && row.member == member && fieldTypeAgrees<F>(field.type);
+  } else {
+    return false;
+  }
+}
+
+template <class T, std::size_t... I>
+constexpr bool fieldTableAgrees(std::index_sequence<I...>) {
+  constexpr facts::TypeRef owner = facts::dataTypeRef(FieldTable<T>::dataType);
+  if constexpr (sizeof...(I) != std::tuple_size_v<decltype(T::fields)>) {
+    return false;
+  } else {
+    return sizeof...(I) == facts::ownPropertyCount(owner) &&
+           (fieldAgrees(std::get<I>(FieldTable<T>::fields), std::get<I>(T::fields), facts::ownProperty(owner, I)) &&
+            ...);
+  }
+}
+
+template <class... T>
+constexpr bool fieldTablesAgree() {
+  return (fieldTableAgrees<T>(std::make_index_sequence<std::tuple_size_v<decltype(FieldTable<T>::fields)>>()) && ...);
+}
+static_assert(fieldTablesAgree<geometry::Point2D, geometry::Size, geometry::Rect2D, style::Color>(),
+              "a value type's fields disagree with its datatype's fields in the metamodel");
 
 // The datatype of T, as the package singleton holds it.
 template <class T>

@@ -31,6 +31,11 @@ class VX_ZERO_API ElementImpl : public RefCounted {
   bool isProxy() const noexcept { return m_proxy; }
   // The model this element belongs to; null once the model has been torn down.
   ModelImpl* getModelImpl() const noexcept { return m_model; }
+  // Bits that the element classes keep for themselves: which of the element's values held outside
+  // it (in process-wide maps) have an entry there, so that reading one that has none needs no
+  // look-up. Zero for a new element; the framework does not read them.
+  std::uint8_t outsideEntryBits() const noexcept { return m_outsideEntryBits; }
+  void setOutsideEntryBits(std::uint8_t bits) const noexcept { m_outsideEntryBits = bits; }
 
  protected:
   ElementImpl(ModelImpl* model, boost::uuids::uuid const& uuid) noexcept : m_uuid(uuid), m_model(model) {}
@@ -46,6 +51,7 @@ class VX_ZERO_API ElementImpl : public RefCounted {
   bool m_alive = false;  // set when the model accepts the element (notifyCreated)
   bool m_proxy = false;
   UuidEntry m_uuidEntry = UuidEntry::None;
+  mutable std::uint8_t m_outsideEntryBits = 0;  // in what would be padding before m_model
   ModelImpl* m_model = nullptr;
   // Container link: kept here for the containment bookkeeping of the element classes. The
   // container is not counted: the model keeps every element it ever held allocated.

@@ -18,11 +18,10 @@ ReferenceCollection::ReferenceCollection(ModelElementImpl* owner, meta::Property
                                          meta::PropertyImpl* opposite)
     : AbstractOwnedCollection(owner, meta::Property(property)), m_opposite(opposite) {}
 
-ReferenceCollection::~ReferenceCollection() { delete m_genericInterface; }
+ReferenceCollection::~ReferenceCollection() = default;
 
-void ReferenceCollection::setGenericInterface(std::unique_ptr<GenericCollectionInterface> genericInterface) noexcept {
-  delete m_genericInterface;
-  m_genericInterface = genericInterface.release();
+void ReferenceCollection::setGenericInterface(GenericCollectionInterface& genericInterface) noexcept {
+  m_genericInterface = &genericInterface;
 }
 
 void ReferenceCollection::copyContents(AbstractOwnedCollection const& source) {

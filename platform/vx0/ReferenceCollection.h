@@ -15,6 +15,7 @@
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/ModelElement.h"
 #include "platform/vx0/OwnedCollection.h"
+#include "platform/vx0/PooledAllocation.h"
 
 namespace vx::zero {
 
@@ -151,12 +152,16 @@ class VX_ZERO_API CollectionSlots {
   std::unique_ptr<UndoLink> m_undoLink;
 };
 
-class VX_ZERO_API ReferenceCollection : public AbstractOwnedCollection, public CollectionSlots {
+// Element collections come from the per-thread pools of PooledAllocation: transactions make and
+// drop undo snapshots of them by the thousand, one per collection change in a nested transaction.
+class VX_ZERO_API ReferenceCollection : public AbstractOwnedCollection,
+                                        public CollectionSlots,
+                                        public PooledAllocation {
  public:
   // `owner` may be null (a detached collection: undo snapshots); `property` gets a reference;
   // `opposite` is borrowed (meta objects live for the process) and may be null.
   ReferenceCollection(ModelElementImpl* owner, meta::PropertyImpl* property, meta::PropertyImpl* opposite);
-  // Deletes the generic interface; unlinks nothing.
+  // Unlinks nothing.
   ~ReferenceCollection() override;
 
   // --- virtual operations, in their fixed order ---
@@ -170,7 +175,7 @@ class VX_ZERO_API ReferenceCollection : public AbstractOwnedCollection, public C
   virtual void genericRemove(ModelElement const& element);
   virtual std::vector<ModelElement> getAllValues() const = 0;
   virtual std::vector<ModelElement> getAllValuesAndProxies() const;
-  // The owned generic interface (the same object for the collection's whole life).
+  // The generic interface (the same object for the collection's whole life).
   virtual GenericCollectionInterface* getGenericInterface() const;
   virtual void replaceProxy(ModelElement const& element, unsigned long index) = 0;
   virtual void resolveAll() = 0;
@@ -205,8 +210,9 @@ class VX_ZERO_API ReferenceCollection : public AbstractOwnedCollection, public C
   CollectionEdit::Contents rawContents() const override { return getAllValuesAndProxies(); }
 
  protected:
-  // Installs the generic interface (once, from the concrete class's constructor).
-  void setGenericInterface(std::unique_ptr<GenericCollectionInterface> genericInterface) noexcept;
+  // Installs the generic interface (once, from the concrete class's constructor): a member of the
+  // concrete collection, which lives as long as the collection does.
+  void setGenericInterface(GenericCollectionInterface& genericInterface) noexcept;
 
   // Link after `element` entered the collection: through the opposite end when there is one,
   // else as contained by the owner when the property is a containment. A detached collection

@@ -42,13 +42,23 @@ class UuidIndex {
   // Enters or replaces the element under `uuid` (not null); the one it replaces, or null. Raises
   // only when the table must grow and cannot; it is then unchanged.
   Element* set(boost::uuids::uuid const& uuid, Element* element) {
-    if (!m_slots.empty()) {
-      if (Slot* slot = slotOf(uuid)) return std::exchange(slot->element, element);
+    if (m_size + 1 > capacity()) {
+      // A replacement needs no room; only a new entry makes the table grow.
+      if (!m_slots.empty()) {
+        if (Slot* slot = slotOf(uuid)) return std::exchange(slot->element, element);
+      }
+      reserve(2 * m_size + 1);
     }
-    if (m_size + 1 > capacity()) reserve(2 * m_size + 1);
-    place(uuid, element);
-    ++m_size;
-    return nullptr;
+    // One walk from the home slot finds the entry, or the free slot where it goes.
+    for (std::size_t i = home(uuid);; i = next(i)) {
+      Slot& slot = m_slots[i];
+      if (slot.element == nullptr) {
+        slot = Slot{uuid, element};
+        ++m_size;
+        return nullptr;
+      }
+      if (slot.uuid == uuid) return std::exchange(slot.element, element);
+    }
   }
   // Removes the entry of `uuid`; false when there is none.
   bool erase(boost::uuids::uuid const& uuid) noexcept {

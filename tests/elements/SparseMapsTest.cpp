@@ -3,6 +3,10 @@
 // after the maps were torn down at exit.
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
+#include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "ElementTestSupport.h"
@@ -81,6 +85,49 @@ TEST_F(SparseMaps, ThreadsOnDifferentModelsShareThemSafely) {
   for (int t = 1; t <= 4; ++t) threads.emplace_back(work, t * 1000);
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(Impl::sparse_Rotation.size(), before) << "every model is gone, and its entries with it";
+}
+
+// The table behind the maps against a std::map, through growth and removals in random order,
+// for keys as close as neighbouring bytes and as far apart as pages: every entry stays found,
+// every removed one stays gone, and a removal hands out the value it held.
+TEST(SparseMapTable, KeepsEveryEntryReachableThroughGrowthAndRemovals) {
+  for (std::size_t const stride : {std::size_t{1}, std::size_t{16}, std::size_t{4096}}) {
+    SCOPED_TRACE(stride);
+    std::vector<char> area(stride * 3000);
+    auto const key = [&](std::size_t i) { return static_cast<char const*>(area.data() + i * stride); };
+    view::elements::PointerKeyedTable<char const*, std::unique_ptr<int>> table;
+    std::map<char const*, int> expected;
+    std::mt19937 random(static_cast<unsigned>(stride));
+    for (int step = 0; step < 20000; ++step) {
+      std::size_t const i = random() % 3000;
+      if (random() % 3 != 0) {
+        auto [held, inserted] = table.emplace(key(i), std::make_unique<int>(step));
+        ASSERT_EQ(inserted, expected.emplace(key(i), step).second);
+        ASSERT_EQ(**held, expected.at(key(i)));
+      } else {
+        std::optional<std::unique_ptr<int>> taken = table.take(key(i));
+        auto const found = expected.find(key(i));
+        ASSERT_EQ(taken.has_value(), found != expected.end());
+        if (taken) {
+          ASSERT_EQ(**taken, found->second);
+        }
+        if (found != expected.end()) expected.erase(found);
+      }
+    }
+    EXPECT_EQ(table.size(), expected.size());
+    for (std::size_t i = 0; i < 3000; ++i) {
+      auto const found = expected.find(key(i));
+      std::unique_ptr<int> const* held = table.find(key(i));
+      ASSERT_EQ(held != nullptr, found != expected.end()) << i;
+      if (held) {
+        EXPECT_EQ(**held, found->second);
+      }
+    }
+  }
+  view::elements::PointerKeyedTable<char const*, double> empty;
+  EXPECT_EQ(empty.find(nullptr), nullptr) << "a null key names no free slot";
+  EXPECT_THROW(empty.emplace(nullptr, 1.0), std::invalid_argument);
+  EXPECT_EQ(empty.size(), 0u);
 }
 
 // At exit the maps are torn down while elements of models held elsewhere may still be alive:

@@ -1,8 +1,10 @@
 // Undo storage and change records: their counts, the old values taken at the first notice, the
 // bits dropped for properties that ended where they began, old values read back, and undo and
 // redo of every property kind.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "ElementTestSupport.h"
 
@@ -128,6 +130,81 @@ TEST_F(Undo, PropertiesThatEndWhereTheyBeganLoseTheirBit) {
     s1->setForeground(view::style::Color{1, 0, 0, 1});
     s1->setForeground(boost::none);
   }));
+}
+
+// An edit made of nested setter transactions inside one outer transaction: the storages that the
+// nested levels share or fold must come out the same whether the event log records or not, with
+// the same bits and old values, and undo and redo the same way in both.
+TEST(UndoNesting, AnEditKeepsTheSameStoragesWithAndWithoutNestedTransactions) {
+  auto const run = [](bool logged) {
+    Model model = Model::create();
+    model->getEventLog().enable(logged);
+    view::BlockView kept = view::BlockView::create(model, ElementImpl::generateNewUuid());
+    kept->setRotation(90);
+    std::vector<ModelElementImpl const*> order{kept.get()};
+    auto const made = [&](auto element) {
+      order.push_back(element.get());
+      return element;
+    };
+    Transaction transaction = model->beginTransaction(false);
+    view::BlockView bv = made(view::BlockView::create(model, ElementImpl::generateNewUuid()));
+    bv->setRect(rect(1, 2, 3, 4));
+    bv->setRect(rect(5, 6, 7, 8));
+    bv->setRotation(45);
+    bv->setMirror(true);
+    bv->setMirror(false);
+    kept->setRotation(0);
+    kept->setRect(rect(9, 9, 9, 9));
+    view::style::Style st = made(view::style::Style::create(model, ElementImpl::generateNewUuid()));
+    st->setForeground(view::style::Color{1, 0, 0, 1});
+    bv->setStyle(st);
+    syntax::Block b = made(view::elements::createElement<syntax::Block>(model, ElementImpl::generateNewUuid()));
+    kept->setBlock(b);
+    for (double x : {1.0, 2.0}) {
+      view::PortView pv = made(view::PortView::create(model, ElementImpl::generateNewUuid()));
+      pv->setLocation(geometry::Point2D{x, 0});
+      pv->setBlockView(bv);
+    }
+    transaction.commit();
+
+    std::ostringstream out;
+    for (auto const& change : model->getLastUndoableChanges()) {
+      auto const at = std::find(order.begin(), order.end(), change.element.get());
+      out << change.element->getMetaClass()->getQualifiedNameNarrow() << "#" << (at - order.begin()) << ":";
+      for (std::uint64_t i = 0; i < change.storage->getPropertyCount(); ++i)
+        if (change.storage->isChanged(i)) out << " " << i;
+      out << "\n";
+    }
+    auto const* keptStorage = [&]() -> ModelElementImpl::Storage const* {
+      for (auto const& change : model->getLastUndoableChanges())
+        if (change.element.get() == kept.get()) return change.storage;
+      return nullptr;
+    }();
+    if (keptStorage == nullptr) {
+      ADD_FAILURE() << "no storage of the block view changed in the transaction";
+      return out.str();
+    }
+    out << "old rotation "
+        << keptStorage->getOldValue(package().property_BlockView_Rotation, Tag::PUBLIC_ACCESS).getValue<double>()
+        << ", old rect x "
+        << keptStorage->getOldValue(package().property_BlockView_Rect, Tag::PUBLIC_ACCESS)
+               .getValue<geometry::Rect2D>()
+               .Location.X
+        << "\n";
+    model->undo();
+    out << "undone: " << model->liveElementCount() << " elements, rotation " << kept->getRotation() << ", block "
+        << kept->hasBlock() << "\n";
+    model->redo();
+    out << "redone: " << model->liveElementCount() << " elements, rotation " << kept->getRotation() << ", rect x "
+        << kept->getRect().Location.X << ", ports " << bv->getPortViews()->size() << ", mirror " << bv->getMirror()
+        << "\n";
+    return out.str();
+  };
+  std::string const unlogged = run(false);
+  EXPECT_EQ(unlogged, run(true));
+  EXPECT_NE(unlogged.find("undone: 1 elements, rotation 90, block 0"), std::string::npos) << unlogged;
+  EXPECT_NE(unlogged.find("redone: 6 elements, rotation 0, rect x 9, ports 2, mirror 0"), std::string::npos)
+      << unlogged;
 }
 
 TEST_F(Undo, OldValuesReadBack) {

@@ -28,9 +28,8 @@ constexpr std::size_t kMetaObjectsPerBuild = 55;
 constexpr int kCreateCallsPerBuild = 54;
 
 void expectEveryMemberAlive(View const& view) {
-#define EXPECT_MEMBER_ALIVE(handleType, name) EXPECT_TRUE(view.name&& view.name->isAlive()) << #name;
-  DRAVIK_LANG_VIEW_META_MEMBERS(EXPECT_MEMBER_ALIVE)
-#undef EXPECT_MEMBER_ALIVE
+#define DRAVIK_VIEW_META_MEMBER(handleType, name) EXPECT_TRUE(view.name&& view.name->isAlive()) << #name;
+#include "metamodel/ViewMetamodel.def"
 }
 
 std::size_t countRootsWithUri(std::u16string const& uri) {

@@ -220,9 +220,8 @@ TEST_F(RegisteredContents, HoldsExactlyTheExpectedMetaObjectsAndNothingElse) {
 
   // The registry's objects are the very objects the singleton's members hold, each once.
   std::set<void const*> members;
-#define COLLECT_MEMBER(handleType, name) members.insert(dynamic_cast<void const*>(view->name.get()));
-  DRAVIK_LANG_VIEW_META_MEMBERS(COLLECT_MEMBER)
-#undef COLLECT_MEMBER
+#define DRAVIK_VIEW_META_MEMBER(handleType, name) members.insert(dynamic_cast<void const*>(view->name.get()));
+#include "metamodel/ViewMetamodel.def"
   std::set<void const*> found;
   for (auto const& [name, p] : registered.packages) found.insert(dynamic_cast<void const*>(p.get()));
   for (auto const& [name, t] : registered.types) found.insert(dynamic_cast<void const*>(t.get()));

@@ -132,9 +132,8 @@ TEST(DemoListing, JsonIsOneArrayWithEveryMetaObjectAsRegistered) {
       return handle->getQualifiedNameNarrow();
     }
   };
-#define CHECK_MEMBER_LISTED(handleType, name) check(qualifiedNameOfMember(view.name), view.name);
-  DRAVIK_LANG_VIEW_META_MEMBERS(CHECK_MEMBER_LISTED)
-#undef CHECK_MEMBER_LISTED
+#define DRAVIK_VIEW_META_MEMBER(handleType, name) check(qualifiedNameOfMember(view.name), view.name);
+#include "metamodel/ViewMetamodel.def"
 }
 
 TEST(DemoListing, NamesReadBackUnchangedFromTheJson) {
