@@ -1,7 +1,8 @@
 # Installation of the view library as a package: the libraries (the stand-ins of the platform
-# with them, since the library links them), the headers under include/jxdravik_lang_view/ with
-# their folders, the exported targets under the namespace jxdravik_lang_view::, a package config
-# and version file for find_package, and a pkg-config file.
+# with them, since the library links them), the public headers under include/jxdravik_lang_view/
+# with their folders (the internal/ folder of a layer holds its machinery and is not installed),
+# the exported targets under the namespace jxdravik_lang_view::, a package config and version
+# file for find_package, and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
 set(VIEW_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/jxdravik_lang_view)
@@ -15,7 +16,8 @@ install(DIRECTORY
     ${PROJECT_SOURCE_DIR}/scripting
     ${PROJECT_SOURCE_DIR}/platform
   DESTINATION ${VIEW_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h" PATTERN "*.def")
+  FILES_MATCHING PATTERN "*.h" PATTERN "*.def"
+  PATTERN internal EXCLUDE)
 
 install(EXPORT jxdravik_lang_view_targets NAMESPACE jxdravik_lang_view::
   FILE jxdravik_lang_viewTargets.cmake DESTINATION ${VIEW_CMAKE_INSTALL_DIR})

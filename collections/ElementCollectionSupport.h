@@ -13,7 +13,6 @@
 #include "metamodel/Messages.h"
 #include "platform/vx0/Downcast.h"
 #include "platform/vx0/ReferenceCollection.h"
-#include "platform/vx0/vx0.h"
 
 namespace vx::zero::collections {
 

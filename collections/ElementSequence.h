@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "collections/ElementCollectionSupport.h"
+#include "metamodel/Export.h"
 #include "metamodel/values/ValueBoxing.h"
 
 namespace vx::zero {

@@ -2,7 +2,7 @@
 // error of the sequences.
 #include "collections/PrimitiveCollections.h"
 
-#include "metamodel/TypeFactories.h"
+#include "metamodel/internal/TypeFactories.h"
 
 #include <stdexcept>
 #include <string>

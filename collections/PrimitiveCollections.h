@@ -21,6 +21,7 @@
 #include <vector>
 #include <boost/container/small_vector.hpp>
 
+#include "metamodel/Export.h"
 #include "metamodel/Messages.h"
 #include "metamodel/values/ValueBoxing.h"
 #include "metamodel/values/ValueTypes.h"
@@ -47,7 +48,8 @@ class PrimitiveSequence;
 namespace internal {
 
 // Raises std::out_of_range naming the operation, the position and the size.
-[[noreturn]] void raisePositionOutOfRange(char const* operation, unsigned long position, std::size_t size);
+[[noreturn]] DRAVIK_VIEW_API void raisePositionOutOfRange(char const* operation, unsigned long position,
+                                                          std::size_t size);
 
 // Positions reach the sequences from scripts through the generic interface, so each one is tested
 // before anything is read or changed: below the size, or up to it where an insertion may append.
@@ -143,7 +145,7 @@ class SequenceIteratorPrimitive {
 
 // Items of type T held by value in a Container (a vector or an ordered set of T).
 template <class T, class Container>
-class PrimitiveCollection : public AbstractPrimitiveCollection {
+class DRAVIK_VIEW_API PrimitiveCollection : public AbstractPrimitiveCollection {
  public:
   using value_type = T;
   using container_type = Container;
@@ -225,7 +227,7 @@ class PrimitiveCollection : public AbstractPrimitiveCollection {
 // The ordered collection of T. A unique sequence ignores, silently, any item equal (operator==) to
 // one it holds; since a NaN field is never equal, such items are always taken.
 template <class T>
-class PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
+class DRAVIK_VIEW_API PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
   using Base = PrimitiveCollection<T, std::vector<T>>;
 
  public:
@@ -322,7 +324,7 @@ class PrimitiveSequence : public PrimitiveCollection<T, std::vector<T>> {
 // so the tie is then looked for item by item: an item is refused exactly when one held item ties
 // with it, and removal takes exactly the item that ties.
 template <class T, class Container>
-class PrimitiveSetBase : public PrimitiveCollection<T, Container> {
+class DRAVIK_VIEW_API PrimitiveSetBase : public PrimitiveCollection<T, Container> {
  public:
   void genericAdd(Value const& value) override;
   void genericRemove(Value const& value) override;
@@ -363,7 +365,7 @@ class PrimitiveSetBase : public PrimitiveCollection<T, Container> {
 
 // The unordered collection of T, kept in ascending operator< order. It has no generic interface.
 template <class T>
-class PrimitiveSet : public PrimitiveSetBase<T, std::set<T>> {
+class DRAVIK_VIEW_API PrimitiveSet : public PrimitiveSetBase<T, std::set<T>> {
  public:
   PrimitiveSet(ModelElement::CollectionPrivateTag, ModelElementImpl* owner, meta::PropertyImpl* property)
       : PrimitiveSetBase<T, std::set<T>>(owner, property) {}

@@ -8,13 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "metamodel/Export.h"
 #include "collections/ElementSequence.h"
-#include "elements/ElementBoxing.h"
+#include "elements/ElementDeclarations.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/ElementOperations.h"
 #include "elements/PortView.h"
-#include "elements/SparseMap.h"
 #include "elements/Style.h"
 #include "metamodel/values/Rect2D.h"
 #include "platform/syntax/syntax.h"
@@ -26,7 +25,7 @@ namespace dravik::lang::view {
 class GraphView;
 class BlockViewImpl;
 
-class BlockView : public ElementHandle<BlockViewImpl> {
+class DRAVIK_VIEW_API BlockView : public ElementHandle<BlockViewImpl> {
  public:
   using Impl = BlockViewImpl;
   class Builder;
@@ -52,7 +51,7 @@ DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::BlockView)
 
 namespace dravik::lang::view {
 
-class BlockViewImpl : public vx::zero::ModelElement::Impl {
+class DRAVIK_VIEW_API BlockViewImpl : public vx::zero::ModelElement::Impl {
  public:
   using Base = vx::zero::ModelElement::Impl;
   using PortViewSequence = vx::zero::ElementSequence<PortView>;
@@ -145,7 +144,7 @@ class BlockViewImpl::Storage : public vx::zero::ModelElement::Impl::Storage {
 
 // BlockView's part of a builder: the pending values, the style's child builder and the port
 // views' child builders.
-class BlockViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
+class DRAVIK_VIEW_API BlockViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
  public:
   using BuilderPart::BuilderPart;
 
@@ -177,7 +176,7 @@ class BlockViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelE
   std::vector<elements::ChildBuilder> m_PortViews;
 };
 
-class BlockView::Builder : public BlockViewImpl::BuilderBase<BlockView::Builder> {
+class DRAVIK_VIEW_API BlockView::Builder : public BlockViewImpl::BuilderBase<BlockView::Builder> {
  public:
   using Element = BlockView;
   static constexpr std::size_t propertyCount = BlockViewImpl::highestIndex + 1;
@@ -190,6 +189,6 @@ class BlockView::Builder : public BlockViewImpl::BuilderBase<BlockView::Builder>
 DRAVIK_VIEW_DEFINE_CONSTRAINABLES(BlockView)
 
 // The builder factory registered for BlockView.
-std::unique_ptr<vx::zero::ModelElement::Builder> createBlockViewBuilder(vx::zero::Model const& model);
+DRAVIK_VIEW_API std::unique_ptr<vx::zero::ModelElement::Builder> createBlockViewBuilder(vx::zero::Model const& model);
 
 }  // namespace dravik::lang::view

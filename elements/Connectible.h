@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "elements/ElementBoxing.h"
+#include "metamodel/Export.h"
+#include "elements/ElementDeclarations.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/ElementOperations.h"
 #include "metamodel/values/Point2D.h"
 #include "elements/ElementQueries.h"
 #include "platform/vx0/Query.h"
@@ -18,7 +18,7 @@ namespace dravik::lang::view {
 
 class ConnectibleImpl;
 
-class Connectible : public ElementHandle<ConnectibleImpl> {
+class DRAVIK_VIEW_API Connectible : public ElementHandle<ConnectibleImpl> {
  public:
   using Impl = ConnectibleImpl;
   using ElementHandle::ElementHandle;
@@ -38,7 +38,7 @@ DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::Connectible)
 
 namespace dravik::lang::view {
 
-class ConnectibleImpl : public vx::zero::ModelElement::Impl {
+class DRAVIK_VIEW_API ConnectibleImpl : public vx::zero::ModelElement::Impl {
  public:
   using Base = vx::zero::ModelElement::Impl;
   static constexpr std::uint64_t highestIndex = 1;
@@ -78,7 +78,7 @@ class ConnectibleImpl::Storage : public vx::zero::ModelElement::Impl::Storage {
 };
 
 // Connectible's part of a builder: the pending Location.
-class ConnectibleImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
+class DRAVIK_VIEW_API ConnectibleImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
  public:
   using BuilderPart::BuilderPart;
 

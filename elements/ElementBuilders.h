@@ -19,6 +19,9 @@
 
 namespace dravik::lang::view::elements {
 
+// The builder of a child element, owned by the builder part that holds it pending.
+using ChildBuilder = std::unique_ptr<vx::zero::ModelElement::Builder>;
+
 // The base of a class's builder part. `Back` is the framework builder for a root class and the
 // superclass's builder part otherwise; the parts read the given-property bits of the framework
 // builder through the chain.

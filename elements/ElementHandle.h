@@ -3,7 +3,7 @@
 // handles of a subclass convert to handles of its superclasses and to vx::zero::ModelElement.
 #pragma once
 
-#include "platform/vx0/vx0.h"
+#include "platform/vx0/ElementImpl.h"
 
 namespace dravik::lang::view {
 

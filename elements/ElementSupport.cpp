@@ -1,5 +1,6 @@
 // The non-template parts of the element classes' shared helpers.
 #include "elements/ElementSupport.h"
+#include "platform/vx0/vx0.h"
 
 namespace dravik::lang::view::elements {
 

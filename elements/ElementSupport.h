@@ -8,11 +8,16 @@
 #include <type_traits>
 #include <utility>
 
+#include "metamodel/Export.h"
 #include "collections/ElementCollectionSupport.h"
 #include "metamodel/Messages.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 #include "metamodel/values/ValueBoxing.h"
-#include "platform/vx0/vx0.h"
+#include "platform/vx0/Builder.h"
+#include "platform/vx0/Errors.h"
+#include "platform/vx0/Model.h"
+#include "platform/vx0/ReportException.h"
+#include "platform/vx0/Value.h"
 
 namespace dravik::lang::view::elements {
 
@@ -45,7 +50,7 @@ inline void guardProxy(ElementImplBase const& self) {
 
 // One recorded change of an element: a transaction on the element's model that commit() makes
 // final; left without commit (an exception), it rolls back everything done inside it.
-class SetterBracket {
+class DRAVIK_VIEW_API SetterBracket {
  public:
   explicit SetterBracket(ElementImplBase const& self) : m_transaction(beginOn(self)) {}
   SetterBracket(SetterBracket const&) = delete;
@@ -158,10 +163,11 @@ inline vx::zero::Value makeCollectionValue(vx::zero::meta::Property const& prope
 }
 
 // Whether the model's data source holds values of `property` for `self`; false without one.
-bool dataSourceHasValues(ElementImplBase const& self, vx::zero::meta::Property const& property);
+DRAVIK_VIEW_API bool dataSourceHasValues(ElementImplBase const& self, vx::zero::meta::Property const& property);
 
 // Whether a builder of metaclass `builderClass` may build an element for `property`: the
 // metaclass conforms to the property's declared type.
-bool builderConforms(vx::zero::meta::Class const& builderClass, vx::zero::meta::Property const& property);
+DRAVIK_VIEW_API bool builderConforms(vx::zero::meta::Class const& builderClass,
+                                     vx::zero::meta::Property const& property);
 
 }  // namespace dravik::lang::view::elements

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "metamodel/Export.h"
 #include "collections/ElementSequence.h"
 #include "elements/BlockView.h"
-#include "elements/ElementBoxing.h"
+#include "elements/ElementDeclarations.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/ElementOperations.h"
 #include "elements/NetworkView.h"
 #include "platform/syntax/syntax.h"
 #include "elements/ElementQueries.h"
@@ -24,7 +24,7 @@ namespace dravik::lang::view {
 class GraphViewImpl;
 
 // No containment holds a graph view, so it has no BuilderWrapper.
-class GraphView : public ElementHandle<GraphViewImpl> {
+class DRAVIK_VIEW_API GraphView : public ElementHandle<GraphViewImpl> {
  public:
   using Impl = GraphViewImpl;
   class Builder;
@@ -47,7 +47,7 @@ DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::GraphView)
 
 namespace dravik::lang::view {
 
-class GraphViewImpl : public vx::zero::ModelElement::Impl {
+class DRAVIK_VIEW_API GraphViewImpl : public vx::zero::ModelElement::Impl {
  public:
   using Base = vx::zero::ModelElement::Impl;
   using BlockViewSequence = vx::zero::ElementSequence<BlockView>;
@@ -108,7 +108,7 @@ class GraphViewImpl::Storage : public vx::zero::ModelElement::Impl::Storage {
 };
 
 // GraphView's part of a builder: the pending graph and the children's builders.
-class GraphViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
+class DRAVIK_VIEW_API GraphViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
  public:
   using BuilderPart::BuilderPart;
 
@@ -127,7 +127,7 @@ class GraphViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelE
   std::vector<elements::ChildBuilder> m_NetworkViews;
 };
 
-class GraphView::Builder : public GraphViewImpl::BuilderBase<GraphView::Builder> {
+class DRAVIK_VIEW_API GraphView::Builder : public GraphViewImpl::BuilderBase<GraphView::Builder> {
  public:
   using Element = GraphView;
   static constexpr std::size_t propertyCount = GraphViewImpl::highestIndex + 1;
@@ -140,6 +140,6 @@ class GraphView::Builder : public GraphViewImpl::BuilderBase<GraphView::Builder>
 DRAVIK_VIEW_DEFINE_CONSTRAINABLES(GraphView)
 
 // The builder factory registered for GraphView.
-std::unique_ptr<vx::zero::ModelElement::Builder> createGraphViewBuilder(vx::zero::Model const& model);
+DRAVIK_VIEW_API std::unique_ptr<vx::zero::ModelElement::Builder> createGraphViewBuilder(vx::zero::Model const& model);
 
 }  // namespace dravik::lang::view

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "metamodel/Export.h"
 #include "collections/ElementSequence.h"
 #include "elements/SegmentEndView.h"
 #include "elements/SegmentView.h"
@@ -17,7 +18,7 @@ namespace dravik::lang::view {
 class JunctionViewImpl;
 
 // Created inside a network view through SegmentEndView's BuilderWrapper; it has none of its own.
-class JunctionView : public ElementHandle<JunctionViewImpl> {
+class DRAVIK_VIEW_API JunctionView : public ElementHandle<JunctionViewImpl> {
  public:
   using Impl = JunctionViewImpl;
   class Builder;
@@ -40,7 +41,7 @@ DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::JunctionView)
 
 namespace dravik::lang::view {
 
-class JunctionViewImpl : public SegmentEndViewImpl {
+class DRAVIK_VIEW_API JunctionViewImpl : public SegmentEndViewImpl {
  public:
   using Base = SegmentEndViewImpl;
   using SegmentViewSequence = vx::zero::ElementSequence<SegmentView>;
@@ -86,7 +87,7 @@ class JunctionViewImpl::Storage : public SegmentEndViewImpl::Storage {
 
 // JunctionView's part of a builder: the pending segment views as handles (a junction view takes
 // no child builders).
-class JunctionViewImpl::BuilderImpl : public elements::BuilderPart<SegmentEndViewImpl::BuilderImpl> {
+class DRAVIK_VIEW_API JunctionViewImpl::BuilderImpl : public elements::BuilderPart<SegmentEndViewImpl::BuilderImpl> {
  public:
   using BuilderPart::BuilderPart;
 
@@ -98,7 +99,7 @@ class JunctionViewImpl::BuilderImpl : public elements::BuilderPart<SegmentEndVie
   std::vector<SegmentView> m_SegmentViews;
 };
 
-class JunctionView::Builder : public JunctionViewImpl::BuilderBase<JunctionView::Builder> {
+class DRAVIK_VIEW_API JunctionView::Builder : public JunctionViewImpl::BuilderBase<JunctionView::Builder> {
  public:
   using Element = JunctionView;
   static constexpr std::size_t propertyCount = JunctionViewImpl::highestIndex + 1;
@@ -111,6 +112,7 @@ class JunctionView::Builder : public JunctionViewImpl::BuilderBase<JunctionView:
 DRAVIK_VIEW_DEFINE_CONSTRAINABLES(JunctionView)
 
 // The builder factory registered for JunctionView.
-std::unique_ptr<vx::zero::ModelElement::Builder> createJunctionViewBuilder(vx::zero::Model const& model);
+DRAVIK_VIEW_API std::unique_ptr<vx::zero::ModelElement::Builder> createJunctionViewBuilder(
+    vx::zero::Model const& model);
 
 }  // namespace dravik::lang::view

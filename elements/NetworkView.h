@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "metamodel/Export.h"
 #include "collections/ElementSequence.h"
-#include "elements/ElementBoxing.h"
+#include "elements/ElementDeclarations.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/ElementOperations.h"
 #include "elements/SegmentEndView.h"
 #include "elements/SegmentView.h"
 #include "platform/syntax/syntax.h"
@@ -25,7 +25,7 @@ namespace dravik::lang::view {
 class GraphView;
 class NetworkViewImpl;
 
-class NetworkView : public ElementHandle<NetworkViewImpl> {
+class DRAVIK_VIEW_API NetworkView : public ElementHandle<NetworkViewImpl> {
  public:
   using Impl = NetworkViewImpl;
   class Builder;
@@ -51,7 +51,7 @@ DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::NetworkView)
 
 namespace dravik::lang::view {
 
-class NetworkViewImpl : public vx::zero::ModelElement::Impl {
+class DRAVIK_VIEW_API NetworkViewImpl : public vx::zero::ModelElement::Impl {
  public:
   using Base = vx::zero::ModelElement::Impl;
   using SegmentViewSequence = vx::zero::ElementSequence<SegmentView>;
@@ -124,7 +124,7 @@ class NetworkViewImpl::Storage : public vx::zero::ModelElement::Impl::Storage {
 
 // NetworkView's part of a builder: the pending network and the children's builders (a builder
 // cannot place the network view into a graph view).
-class NetworkViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
+class DRAVIK_VIEW_API NetworkViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
  public:
   using BuilderPart::BuilderPart;
 
@@ -143,7 +143,7 @@ class NetworkViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::Mode
   std::vector<elements::ChildBuilder> m_SegmentEndViews;
 };
 
-class NetworkView::Builder : public NetworkViewImpl::BuilderBase<NetworkView::Builder> {
+class DRAVIK_VIEW_API NetworkView::Builder : public NetworkViewImpl::BuilderBase<NetworkView::Builder> {
  public:
   using Element = NetworkView;
   static constexpr std::size_t propertyCount = NetworkViewImpl::highestIndex + 1;
@@ -157,6 +157,6 @@ class NetworkView::Builder : public NetworkViewImpl::BuilderBase<NetworkView::Bu
 DRAVIK_VIEW_DEFINE_CONSTRAINABLES(NetworkView)
 
 // The builder factory registered for NetworkView.
-std::unique_ptr<vx::zero::ModelElement::Builder> createNetworkViewBuilder(vx::zero::Model const& model);
+DRAVIK_VIEW_API std::unique_ptr<vx::zero::ModelElement::Builder> createNetworkViewBuilder(vx::zero::Model const& model);
 
 }  // namespace dravik::lang::view

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "metamodel/Export.h"
 #include "elements/Connectible.h"
 #include "elements/SegmentView.h"
 #include "elements/ElementQueries.h"
@@ -16,7 +17,7 @@ namespace dravik::lang::view {
 class BlockView;
 class PortViewImpl;
 
-class PortView : public ElementHandle<PortViewImpl> {
+class DRAVIK_VIEW_API PortView : public ElementHandle<PortViewImpl> {
  public:
   using Impl = PortViewImpl;
   class Builder;
@@ -41,7 +42,7 @@ DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::PortView)
 
 namespace dravik::lang::view {
 
-class PortViewImpl : public ConnectibleImpl {
+class DRAVIK_VIEW_API PortViewImpl : public ConnectibleImpl {
  public:
   using Base = ConnectibleImpl;
   static constexpr std::uint64_t highestIndex = 4;
@@ -98,7 +99,7 @@ class PortViewImpl::Storage : public ConnectibleImpl::Storage {
 
 // PortView's part of a builder: the pending Port and SegmentView (BlockView comes from the
 // container that adds the port view).
-class PortViewImpl::BuilderImpl : public elements::BuilderPart<ConnectibleImpl::BuilderImpl> {
+class DRAVIK_VIEW_API PortViewImpl::BuilderImpl : public elements::BuilderPart<ConnectibleImpl::BuilderImpl> {
  public:
   using BuilderPart::BuilderPart;
 
@@ -111,7 +112,7 @@ class PortViewImpl::BuilderImpl : public elements::BuilderPart<ConnectibleImpl::
   SegmentView m_SegmentView;
 };
 
-class PortView::Builder : public PortViewImpl::BuilderBase<PortView::Builder> {
+class DRAVIK_VIEW_API PortView::Builder : public PortViewImpl::BuilderBase<PortView::Builder> {
  public:
   using Element = PortView;
   static constexpr std::size_t propertyCount = PortViewImpl::highestIndex + 1;
@@ -125,6 +126,6 @@ class PortView::Builder : public PortViewImpl::BuilderBase<PortView::Builder> {
 DRAVIK_VIEW_DEFINE_CONSTRAINABLES(PortView)
 
 // The builder factory registered for PortView.
-std::unique_ptr<vx::zero::ModelElement::Builder> createPortViewBuilder(vx::zero::Model const& model);
+DRAVIK_VIEW_API std::unique_ptr<vx::zero::ModelElement::Builder> createPortViewBuilder(vx::zero::Model const& model);
 
 }  // namespace dravik::lang::view

@@ -2,8 +2,11 @@
 // collections live here.
 #include "elements/SegmentEndView.h"
 
-#include "elements/DescriptorChecks.h"
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
+#include "elements/internal/ElementCollectionInstances.h"
+#include "elements/internal/ElementBoxing.h"
+#include "elements/internal/ElementOperations.h"
 
 namespace dravik::lang::view {
 

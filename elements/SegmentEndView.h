@@ -3,6 +3,7 @@
 // implementation, its builder part, its undo storage and its query terms.
 #pragma once
 
+#include "metamodel/Export.h"
 #include "elements/ElementQueries.h"
 #include "elements/Connectible.h"
 
@@ -10,7 +11,7 @@ namespace dravik::lang::view {
 
 class SegmentEndViewImpl;
 
-class SegmentEndView : public ElementHandle<SegmentEndViewImpl> {
+class DRAVIK_VIEW_API SegmentEndView : public ElementHandle<SegmentEndViewImpl> {
  public:
   using Impl = SegmentEndViewImpl;
   // The builder of a segment end (a junction's or a terminator's) for a createInto member.
@@ -32,7 +33,7 @@ DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::SegmentEndView)
 
 namespace dravik::lang::view {
 
-class SegmentEndViewImpl : public ConnectibleImpl {
+class DRAVIK_VIEW_API SegmentEndViewImpl : public ConnectibleImpl {
  public:
   using Base = ConnectibleImpl;
   static constexpr std::uint64_t highestIndex = 1;
@@ -61,7 +62,7 @@ class SegmentEndViewImpl::Storage : public ConnectibleImpl::Storage {
 };
 
 // SegmentEndView's part of a builder: only the back reference to Connectible's part.
-class SegmentEndViewImpl::BuilderImpl : public elements::BuilderPart<ConnectibleImpl::BuilderImpl> {
+class DRAVIK_VIEW_API SegmentEndViewImpl::BuilderImpl : public elements::BuilderPart<ConnectibleImpl::BuilderImpl> {
  public:
   using BuilderPart::BuilderPart;
 

@@ -4,8 +4,11 @@
 
 #include <type_traits>
 
-#include "elements/DescriptorChecks.h"
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementClasses.h"
+#include "elements/internal/ElementCollectionInstances.h"
+#include "elements/internal/ElementBoxing.h"
+#include "elements/internal/ElementOperations.h"
 
 namespace dravik::lang::view {
 

@@ -10,14 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "metamodel/Export.h"
 #include "collections/ElementSequence.h"
 #include "collections/PrimitiveCollections.h"
 #include "elements/Connectible.h"
-#include "elements/ElementBoxing.h"
+#include "elements/ElementDeclarations.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/ElementOperations.h"
-#include "elements/SparseMap.h"
 #include "metamodel/values/Point2D.h"
 #include "elements/ElementQueries.h"
 #include "platform/vx0/Query.h"
@@ -27,7 +26,7 @@ namespace dravik::lang::view {
 class NetworkView;
 class SegmentViewImpl;
 
-class SegmentView : public ElementHandle<SegmentViewImpl> {
+class DRAVIK_VIEW_API SegmentView : public ElementHandle<SegmentViewImpl> {
  public:
   using Impl = SegmentViewImpl;
   class Builder;
@@ -53,7 +52,7 @@ DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::SegmentView)
 
 namespace dravik::lang::view {
 
-class SegmentViewImpl : public vx::zero::ModelElement::Impl {
+class DRAVIK_VIEW_API SegmentViewImpl : public vx::zero::ModelElement::Impl {
  public:
   using Base = vx::zero::ModelElement::Impl;
   using WaypointSequence = vx::zero::PrimitiveSequence<geometry::Point2D>;
@@ -119,7 +118,7 @@ class SegmentViewImpl::Storage : public vx::zero::ModelElement::Impl::Storage {
 
 // SegmentView's part of a builder: the pending waypoints and connectibles, in the order given
 // (NetworkView comes from the container that adds the segment view).
-class SegmentViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
+class DRAVIK_VIEW_API SegmentViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
  public:
   using BuilderPart::BuilderPart;
 
@@ -140,7 +139,7 @@ class SegmentViewImpl::BuilderImpl : public elements::BuilderPart<vx::zero::Mode
   std::vector<Connectible> m_Connectibles;
 };
 
-class SegmentView::Builder : public SegmentViewImpl::BuilderBase<SegmentView::Builder> {
+class DRAVIK_VIEW_API SegmentView::Builder : public SegmentViewImpl::BuilderBase<SegmentView::Builder> {
  public:
   using Element = SegmentView;
   static constexpr std::size_t propertyCount = SegmentViewImpl::highestIndex + 1;
@@ -153,6 +152,6 @@ class SegmentView::Builder : public SegmentViewImpl::BuilderBase<SegmentView::Bu
 DRAVIK_VIEW_DEFINE_CONSTRAINABLES(SegmentView)
 
 // The builder factory registered for SegmentView.
-std::unique_ptr<vx::zero::ModelElement::Builder> createSegmentViewBuilder(vx::zero::Model const& model);
+DRAVIK_VIEW_API std::unique_ptr<vx::zero::ModelElement::Builder> createSegmentViewBuilder(vx::zero::Model const& model);
 
 }  // namespace dravik::lang::view

@@ -6,10 +6,10 @@
 #include <utility>
 #include <boost/optional.hpp>
 
-#include "elements/ElementBoxing.h"
+#include "metamodel/Export.h"
+#include "elements/ElementDeclarations.h"
 #include "elements/ElementBuilders.h"
 #include "elements/ElementHandle.h"
-#include "elements/ElementOperations.h"
 #include "metamodel/values/Color.h"
 #include "elements/ElementQueries.h"
 #include "platform/vx0/Query.h"
@@ -18,7 +18,7 @@ namespace dravik::lang::view::style {
 
 class StyleImpl;
 
-class Style : public view::ElementHandle<StyleImpl> {
+class DRAVIK_VIEW_API Style : public view::ElementHandle<StyleImpl> {
  public:
   using Impl = StyleImpl;
   class Builder;
@@ -43,7 +43,7 @@ DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::style::Style)
 
 namespace dravik::lang::view::style {
 
-class StyleImpl : public vx::zero::ModelElement::Impl {
+class DRAVIK_VIEW_API StyleImpl : public vx::zero::ModelElement::Impl {
  public:
   using Base = vx::zero::ModelElement::Impl;
   static constexpr std::uint64_t highestIndex = 2;
@@ -86,7 +86,7 @@ class StyleImpl::Storage : public vx::zero::ModelElement::Impl::Storage {
 };
 
 // Style's part of a builder: the pending colours.
-class StyleImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
+class DRAVIK_VIEW_API StyleImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelElement::Builder> {
  public:
   using BuilderPart::BuilderPart;
 
@@ -102,7 +102,7 @@ class StyleImpl::BuilderImpl : public elements::BuilderPart<vx::zero::ModelEleme
   boost::optional<Color> m_Background;
 };
 
-class Style::Builder : public StyleImpl::BuilderBase<Style::Builder> {
+class DRAVIK_VIEW_API Style::Builder : public StyleImpl::BuilderBase<Style::Builder> {
  public:
   using Element = Style;
   static constexpr std::size_t propertyCount = StyleImpl::highestIndex + 1;
@@ -115,6 +115,6 @@ class Style::Builder : public StyleImpl::BuilderBase<Style::Builder> {
 DRAVIK_VIEW_DEFINE_CONSTRAINABLES(Style)
 
 // The builder factory registered for style::Style.
-std::unique_ptr<vx::zero::ModelElement::Builder> createStyleBuilder(vx::zero::Model const& model);
+DRAVIK_VIEW_API std::unique_ptr<vx::zero::ModelElement::Builder> createStyleBuilder(vx::zero::Model const& model);
 
 }  // namespace dravik::lang::view::style

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "metamodel/Export.h"
 #include "elements/SegmentEndView.h"
 #include "elements/SegmentView.h"
 #include "elements/ElementQueries.h"
@@ -15,7 +16,7 @@ namespace dravik::lang::view {
 class TerminatorViewImpl;
 
 // Created inside a network view through SegmentEndView's BuilderWrapper; it has none of its own.
-class TerminatorView : public ElementHandle<TerminatorViewImpl> {
+class DRAVIK_VIEW_API TerminatorView : public ElementHandle<TerminatorViewImpl> {
  public:
   using Impl = TerminatorViewImpl;
   class Builder;
@@ -38,7 +39,7 @@ DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(dravik::lang::view::TerminatorView)
 
 namespace dravik::lang::view {
 
-class TerminatorViewImpl : public SegmentEndViewImpl {
+class DRAVIK_VIEW_API TerminatorViewImpl : public SegmentEndViewImpl {
  public:
   using Base = SegmentEndViewImpl;
   static constexpr std::uint64_t highestIndex = 2;
@@ -80,7 +81,7 @@ class TerminatorViewImpl::Storage : public SegmentEndViewImpl::Storage {
 };
 
 // TerminatorView's part of a builder: the pending segment view.
-class TerminatorViewImpl::BuilderImpl : public elements::BuilderPart<SegmentEndViewImpl::BuilderImpl> {
+class DRAVIK_VIEW_API TerminatorViewImpl::BuilderImpl : public elements::BuilderPart<SegmentEndViewImpl::BuilderImpl> {
  public:
   using BuilderPart::BuilderPart;
 
@@ -91,7 +92,7 @@ class TerminatorViewImpl::BuilderImpl : public elements::BuilderPart<SegmentEndV
   SegmentView m_SegmentView;
 };
 
-class TerminatorView::Builder : public TerminatorViewImpl::BuilderBase<TerminatorView::Builder> {
+class DRAVIK_VIEW_API TerminatorView::Builder : public TerminatorViewImpl::BuilderBase<TerminatorView::Builder> {
  public:
   using Element = TerminatorView;
   static constexpr std::size_t propertyCount = TerminatorViewImpl::highestIndex + 1;
@@ -104,6 +105,7 @@ class TerminatorView::Builder : public TerminatorViewImpl::BuilderBase<Terminato
 DRAVIK_VIEW_DEFINE_CONSTRAINABLES(TerminatorView)
 
 // The builder factory registered for TerminatorView.
-std::unique_ptr<vx::zero::ModelElement::Builder> createTerminatorViewBuilder(vx::zero::Model const& model);
+DRAVIK_VIEW_API std::unique_ptr<vx::zero::ModelElement::Builder> createTerminatorViewBuilder(
+    vx::zero::Model const& model);
 
 }  // namespace dravik::lang::view

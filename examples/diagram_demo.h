@@ -15,6 +15,7 @@
 
 #include "elements/ElementClasses.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
+#include "platform/vx0/vx0.h"
 
 namespace view_demo {
 

@@ -5,6 +5,7 @@
 // qzErrMsgId for the host's message. Both are instantiated once, in the library.
 #pragma once
 
+#include "metamodel/Export.h"
 #include "platform/foundation/Except.h"
 #include "platform/vx0/ReportException.h"
 #include "platform/zelt/QzError.h"
@@ -17,16 +18,16 @@ namespace vx0::messages {
 // The catalog of the framework's messages.
 inline constexpr std::string_view catalog = "vx0:messages";
 
-#define VX0_MESSAGE_0(Name)                \
-  struct Name : resource_core::BaseMsgID { \
-    Name();                                \
+#define VX0_MESSAGE_0(Name)                                \
+  struct DRAVIK_VIEW_API Name : resource_core::BaseMsgID { \
+    Name();                                                \
   };
-#define VX0_MESSAGE_1(Name, arg0)              \
-  struct Name : resource_core::BaseMsgID {     \
-    explicit Name(std::u16string const& arg0); \
+#define VX0_MESSAGE_1(Name, arg0)                          \
+  struct DRAVIK_VIEW_API Name : resource_core::BaseMsgID { \
+    explicit Name(std::u16string const& arg0);             \
   };
 #define VX0_MESSAGE_2(Name, arg0, arg1)                           \
-  struct Name : resource_core::BaseMsgID {                        \
+  struct DRAVIK_VIEW_API Name : resource_core::BaseMsgID {        \
     Name(std::u16string const& arg0, std::u16string const& arg1); \
   };
 #include "metamodel/Messages.def"
@@ -36,7 +37,7 @@ inline constexpr std::string_view catalog = "vx0:messages";
 namespace component_NAVLET::catalog_class {
 
 // The host's message for an object handle that is no valid host object; raised with qzErrMsgId.
-struct key_InvalidHandle : resource_core::BaseMsgID {
+struct DRAVIK_VIEW_API key_InvalidHandle : resource_core::BaseMsgID {
   key_InvalidHandle();
 };
 

@@ -15,8 +15,8 @@
 
 #include "metamodel/Messages.h"
 #include "metamodel/MetamodelFacts.h"
-#include "metamodel/TypeFactories.h"
-#include "metamodel/values/DatatypeSerializers.h"
+#include "metamodel/internal/TypeFactories.h"
+#include "metamodel/values/internal/DatatypeSerializers.h"
 #include "platform/syntax/MetaPackageDravik_lang_syntax.h"
 
 namespace {

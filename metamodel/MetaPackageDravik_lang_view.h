@@ -6,11 +6,12 @@
 
 #include <stdexcept>
 
-#include "platform/vx0/vx0.h"
+#include "metamodel/Export.h"
+#include "platform/vx0/AbstractMetaPackage.h"
 
 namespace dravik::lang::view {}  // namespace dravik::lang::view
 
-class MetaPackageDravik_lang_view : public vx::zero::meta::AbstractMetaPackage {
+class DRAVIK_VIEW_API MetaPackageDravik_lang_view : public vx::zero::meta::AbstractMetaPackage {
  public:
   // The process-wide singleton. The first call builds and registers the metamodel (the syntax
   // package first); a failed build propagates its exception, leaves no singleton behind and the

@@ -1,6 +1,6 @@
 // The factories registered per type of the metamodel, one row per class and datatype, expanded
 // from the table of the factories' declarations.
-#include "metamodel/TypeFactories.h"
+#include "metamodel/internal/TypeFactories.h"
 
 #include <cstddef>
 #include <iterator>

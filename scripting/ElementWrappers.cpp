@@ -1,7 +1,7 @@
 // The element class descriptions: the member tables (each property row with its getter and
 // setter functions, each containment row with its createInto call), the class definition, the
 // constructors and "StaticMetaClass", instantiated for the ten element classes.
-#include "scripting/ElementWrappers.h"
+#include "scripting/internal/ElementWrappers.h"
 
 #include <boost/uuid/nil_generator.hpp>
 #include <cstddef>
@@ -21,10 +21,10 @@
 #include "metamodel/Messages.h"
 #include "platform/qi/Qi.h"
 #include "platform/syntax/syntax.h"
-#include "scripting/CreateIntoMethods.h"
-#include "scripting/HostNames.h"
-#include "scripting/PropertyAdaptors.h"
-#include "scripting/WrapperRowChecks.h"
+#include "scripting/internal/CreateIntoMethods.h"
+#include "scripting/internal/HostNames.h"
+#include "scripting/internal/PropertyAdaptors.h"
+#include "scripting/internal/WrapperRowChecks.h"
 
 namespace dravik::lang::view::qi {
 
@@ -43,7 +43,7 @@ PropertyEntry const properties[] = {
       #Name, [] { return std::string(TypeName); },                          \
       [](Class::Impl& impl) -> decltype(auto) { return impl.get##Name(); }, \
       [](auto& impl, auto const& value) { impl.set##Name(value); }),
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"
 };
 
 // Each row calls the owner's own createInto of the containment.
@@ -53,7 +53,7 @@ CreateIntoEntry const createIntos[] = {
       #Property, [](Class::Impl& owner, Child::BuilderWrapper builder, boost::uuids::uuid const& uuid) { \
         return owner.createInto##Property(builder, uuid);                                                \
       }),
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"
 };
 
 // --- the rows of ElementWrappers.def against the metamodel's table, checked when this compiles ---
@@ -75,17 +75,17 @@ struct WrapperCreateIntoRow {
 constexpr WrapperClassRow kWrapperClassRows[] = {
 #define DRAVIK_VIEW_ELEMENT_WRAPPER(Namespace, Class, Description, Superclass, Abstract) \
   {#Namespace "::" #Class, Description, #Superclass, Abstract},
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"
 };
 constexpr checks::WrapperPropertyRow kWrapperPropertyRows[] = {
 #define DRAVIK_VIEW_WRAPPER_PROPERTY(Class, Name, Kind, TypeName) \
   {"dravik::lang::view::" #Class, u"" #Name, PropertyKind::Kind},
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"
 };
 constexpr WrapperCreateIntoRow kWrapperCreateIntoRows[] = {
 #define DRAVIK_VIEW_WRAPPER_CREATE_INTO(Class, Property, Child) \
   {"dravik::lang::view::" #Class, u"" #Property, "dravik::lang::view::" #Child},
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"
 };
 
 // A wrapper row's superclass and abstract flag are its class's.
@@ -144,7 +144,7 @@ std::string superclassName() {
     static std::string superclass() { return superclassName<Superclass>(); }             \
     using Wrapper = Namespace::qi::Class##Wrapper;                                       \
   };
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"
 
 bool isCollectionKind(PropertyKind kind) {
   return kind == PropertyKind::Collection || kind == PropertyKind::PrimitiveCollection;
@@ -289,6 +289,6 @@ void ElementWrapper<X>::registerWrapperClass(zelt::COSPackage* package) {
 
 #define DRAVIK_VIEW_ELEMENT_WRAPPER(Namespace, Class, Description, Superclass, Abstract) \
   template class ElementWrapper<Namespace::Class>;
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"
 
 }  // namespace dravik::lang::view::qi

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/zelt/Zelt.h"
-#include "scripting/ScriptingPackages.h"
+#include "scripting/internal/ScriptingPackages.h"
 
 namespace {
 

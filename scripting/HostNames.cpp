@@ -1,5 +1,5 @@
 // Interned names and host names of classes.
-#include "scripting/HostNames.h"
+#include "scripting/internal/HostNames.h"
 
 namespace qi {
 

@@ -2,7 +2,7 @@
 // loader before every other initialiser of the library. The geometry registrar's first request
 // of the package singleton builds and registers the whole metamodel. Their exit handlers take the
 // marshalers back when the library is unloaded: Color first, then Point2D, Rect2D and Size.
-#include "scripting/ScriptingPackages.h"
+#include "scripting/internal/ScriptingPackages.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The scripting packages and the registration of the value marshalers.
-#include "scripting/ScriptingPackages.h"
+#include "scripting/internal/ScriptingPackages.h"
 
 #include <stdexcept>
 
 #include "metamodel/MetaPackageDravik_lang_view.h"
-#include "scripting/ElementWrappers.h"
-#include "scripting/HostNames.h"
-#include "scripting/ValueMarshalers.h"
-#include "scripting/ValueWrappers.h"
+#include "scripting/internal/ElementWrappers.h"
+#include "scripting/internal/HostNames.h"
+#include "scripting/internal/ValueMarshalers.h"
+#include "scripting/internal/ValueWrappers.h"
 
 namespace vx::zero::qi {
 

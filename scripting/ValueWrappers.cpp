@@ -1,6 +1,6 @@
 // The value-class descriptions: registration, class definition, constructor, field properties and
 // the comparisons "eq", "ne" and "lt".
-#include "scripting/ValueWrappers.h"
+#include "scripting/internal/ValueWrappers.h"
 
 #include <cstddef>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include <memory>
 #include <string_view>
 
-#include "scripting/HostNames.h"
-#include "scripting/PropertyAdaptors.h"
-#include "scripting/WrapperRowChecks.h"
+#include "scripting/internal/HostNames.h"
+#include "scripting/internal/PropertyAdaptors.h"
+#include "scripting/internal/WrapperRowChecks.h"
 
 namespace vx::zero::qi {
 
@@ -26,7 +26,7 @@ struct ValueClassNames;
     static constexpr char const* description = Description;     \
     using Wrapper = Namespace::qi::Type##Wrapper;               \
   };
-#include "scripting/ValueWrappers.def"
+#include "scripting/internal/ValueWrappers.def"
 
 namespace adaptors = dravik::lang::view::qi::adaptors;
 namespace checks = dravik::lang::view::qi::checks;
@@ -41,12 +41,12 @@ struct ValueWrapperRow {
 };
 constexpr ValueWrapperRow kValueWrapperRows[] = {
 #define DRAVIK_VIEW_VALUE_WRAPPER(Namespace, Type, Description) {#Namespace "::" #Type, Description},
-#include "scripting/ValueWrappers.def"
+#include "scripting/internal/ValueWrappers.def"
 };
 constexpr checks::WrapperPropertyRow kValuePropertyRows[] = {
 #define DRAVIK_VIEW_VALUE_PROPERTY(Namespace, Type, Name, Kind, TypeName) \
   {#Namespace "::" #Type, u"" #Name, PropertyKind::Kind},
-#include "scripting/ValueWrappers.def"
+#include "scripting/internal/ValueWrappers.def"
 };
 
 // One wrapper per datatype, in the table's order, with its qualified name as description.
@@ -75,7 +75,7 @@ void addValueProperties(zelt::ClassBuilder& builder) {
     addValueProperty<T, PropertyKind::Kind>(                              \
         builder, #Name, TypeName, [](T& value) { return value.Name; },    \
         [](T& value, auto const& field) { value.set##Name(field); });
-#include "scripting/ValueWrappers.def"
+#include "scripting/internal/ValueWrappers.def"
 }
 
 // The value a comparison operand holds, or null (an empty array, or an object of another class).
@@ -159,6 +159,6 @@ void ValueWrapper<T>::registerWrapperClass(zelt::COSPackage* package) {
 }
 
 #define DRAVIK_VIEW_VALUE_WRAPPER(Namespace, Type, Description) template class ValueWrapper<Namespace::Type>;
-#include "scripting/ValueWrappers.def"
+#include "scripting/internal/ValueWrappers.def"
 
 }  // namespace vx::zero::qi

@@ -2,6 +2,7 @@
 // Its framework value-box functions are declared right after it (defined in ValueBoxing.cpp).
 #pragma once
 
+#include "metamodel/Export.h"
 #include "metamodel/values/ValueTypeBoxing.h"
 #include "metamodel/values/ValueTypeSupport.h"
 
@@ -9,7 +10,7 @@
 
 namespace dravik::lang::view::style {
 
-struct Color {
+struct DRAVIK_VIEW_API Color {
   double Red = 0.0;
   double Green = 0.0;
   double Blue = 0.0;

@@ -1,6 +1,6 @@
 // The datatype serializers of the value types: the field tables of the four types and the one
 // serializer template that works through them.
-#include "metamodel/values/DatatypeSerializers.h"
+#include "metamodel/values/internal/DatatypeSerializers.h"
 
 #include "metamodel/Messages.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"

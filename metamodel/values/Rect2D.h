@@ -2,6 +2,7 @@
 // Its framework value-box functions are declared right after it (defined in ValueBoxing.cpp).
 #pragma once
 
+#include "metamodel/Export.h"
 #include "metamodel/values/Point2D.h"
 #include "metamodel/values/Size.h"
 #include "metamodel/values/ValueTypeBoxing.h"
@@ -11,7 +12,7 @@
 
 namespace dravik::lang::view::geometry {
 
-struct Rect2D {
+struct DRAVIK_VIEW_API Rect2D {
   Point2D Location;
   // The member is named after its type; once it is declared, the type is spelled
   // geometry::Size inside this class.

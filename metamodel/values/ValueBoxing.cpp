@@ -3,6 +3,7 @@
 #include "metamodel/values/ValueBoxing.h"
 
 #include "metamodel/Messages.h"
+#include "platform/vx0/vx0.h"
 
 #include <mutex>
 #include <string>

@@ -5,9 +5,10 @@
 // their own handle boxes with them). Include it wherever one of these boxes is checked or read.
 #pragma once
 
+#include "metamodel/Export.h"
 #include "metamodel/values/ValueTypes.h"
 #include "platform/syntax/syntax.h"
-#include "platform/vx0/vx0.h"
+#include "platform/vx0/Value.h"
 
 #include <cstdint>
 #include <cstring>
@@ -55,7 +56,7 @@ namespace dravik::lang::view::values {
 
 // Raises "CannotCastIncompatibleTypes" naming the qualified name of the value's type, or the
 // empty text when the value has no type.
-[[noreturn]] void raiseIncompatibleValue(vx::zero::ValueMeta const& head);
+[[noreturn]] DRAVIK_VIEW_API void raiseIncompatibleValue(vx::zero::ValueMeta const& head);
 
 // The meta registry's type for a value type's qualified name, looked up afresh on every call;
 // null until the metamodel is registered. Instantiated for the four value types.
@@ -67,13 +68,13 @@ template <class T>
 bool isDataType(vx::zero::ValueMeta const& head);
 
 // The framework's primitive types, filled once (thread-safely) from the registry on first use.
-vx::zero::meta::Type const& booleanType();
-vx::zero::meta::Type const& realType();
+DRAVIK_VIEW_API vx::zero::meta::Type const& booleanType();
+DRAVIK_VIEW_API vx::zero::meta::Type const& realType();
 
 // --- builders of the value forms ---------------------------------------------------------------
 
 // The value of an unset optional property: kind empty, managed, no payload, no functions.
-vx::zero::Value makeEmptyValue(vx::zero::meta::Type type);
+DRAVIK_VIEW_API vx::zero::Value makeEmptyValue(vx::zero::meta::Type type);
 
 // A single value holding a copy of `item`, with T's payload functions, checked as a T.
 template <class T>
@@ -112,7 +113,7 @@ vx::zero::Value makeSetValue(vx::zero::meta::Type type, std::set<T> items) {
 // Accepts a value of kind empty or single whose type is a metaclass that is `metaClass` or one of
 // its subclasses; raises "CannotCastIncompatibleTypes" for anything else (a datatype, a primitive
 // type, no type, another kind).
-void checkElementValue(vx::zero::Value const& value, vx::zero::meta::Class const& metaClass);
+DRAVIK_VIEW_API void checkElementValue(vx::zero::Value const& value, vx::zero::meta::Class const& metaClass);
 
 // The element implementation held by a handle payload, whichever handle type boxed it; null
 // without payload and for a payload that is no element handle.

@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/Export.h"
+
 namespace resource_core {
 
 // One argument of a message. Alternative 0 is a signed integer, 1 a narrow string, 2 a UTF-16
@@ -25,7 +27,7 @@ using MessageArgument = std::variant<std::int64_t, std::string, std::u16string>;
 // A message id: the catalog that holds the text, the key inside it, and the arguments that fill
 // the text's placeholders, {0} first. A plain value; message classes derive from it without adding
 // fields or virtual functions.
-struct BaseMsgID {
+struct VX_FOUNDATION_API BaseMsgID {
   std::vector<MessageArgument> arguments;
   std::string catalog;
   std::string key;
@@ -35,13 +37,13 @@ struct BaseMsgID {
 
 // Builds a record in place: `count` argument slots holding the integer 0, then the catalog, then
 // the key. Raisers that do not go through a message class's constructor use it.
-void makeMessageId(BaseMsgID& record, char const* catalog, std::size_t catalogLength, char const* key,
-                   std::size_t keyLength, std::uint32_t count);
-BaseMsgID makeMessageId(std::string_view catalog, std::string_view key, std::uint32_t count);
+VX_FOUNDATION_API void makeMessageId(BaseMsgID& record, char const* catalog, std::size_t catalogLength, char const* key,
+                                     std::size_t keyLength, std::uint32_t count);
+VX_FOUNDATION_API BaseMsgID makeMessageId(std::string_view catalog, std::string_view key, std::uint32_t count);
 
 // Releases a record's contents: the key, then the catalog, then each argument in order. The record
 // is left empty and may be reused or destroyed.
-void destroyMessage(BaseMsgID& record) noexcept;
+VX_FOUNDATION_API void destroyMessage(BaseMsgID& record) noexcept;
 
 }  // namespace resource_core
 
@@ -51,7 +53,8 @@ namespace foundation::core::except {
 // rethrown through Boost's clone_base, so that boost::current_exception() copies it faithfully.
 // It deliberately does not derive from std::exception: the concrete exceptions add exactly one
 // standard base, so that a handler for the standard class matches unambiguously.
-class IException : public virtual boost::exception, public virtual boost::exception_detail::clone_base {
+class VX_FOUNDATION_API IException : public virtual boost::exception,
+                                     public virtual boost::exception_detail::clone_base {
  public:
   ~IException() noexcept override;
 
@@ -76,7 +79,7 @@ class IException : public virtual boost::exception, public virtual boost::except
 };
 
 // An exception meant for the user of the application (as opposed to an internal failure).
-class IUserException : public IException {
+class VX_FOUNDATION_API IUserException : public IException {
  public:
   ~IUserException() noexcept override;
   std::u16string ToUstringImpl() const override;
@@ -88,7 +91,7 @@ class IUserException : public IException {
 };
 
 // A user exception that carries a message id.
-class IMsgIDException : public IUserException {
+class VX_FOUNDATION_API IMsgIDException : public IUserException {
  public:
   ~IMsgIDException() noexcept override;
 
@@ -107,7 +110,7 @@ class IMsgIDException : public IUserException {
 };
 
 // A failure inside the platform itself (allocation failure and the like).
-class IInternalException : public IException {
+class VX_FOUNDATION_API IInternalException : public IException {
  public:
   ~IInternalException() noexcept override;
 
@@ -118,20 +121,20 @@ class IInternalException : public IException {
 };
 
 // The text a message exception answers from what(): its error id and arguments, in UTF-8.
-std::string describeMessage(resource_core::BaseMsgID const& message);
+VX_FOUNDATION_API std::string describeMessage(resource_core::BaseMsgID const& message);
 
 // The concrete exception template. The first parameter is either a message class (derived from
 // resource_core::BaseMsgID), which gives a message exception, or one of the interfaces above,
 // which gives the abstract inner exception of a platform failure; the second is the standard
 // exception class it also derives from; the third is reserved and always void.
 template <class M, class StandardBase, class Reserved>
-class Exception;
+class VX_FOUNDATION_API Exception;
 
 // A raised message: catchable as its own type, as IMsgIDException, IUserException, IException,
 // boost::exception and as the standard base class.
 template <class M>
 requires std::is_base_of_v<resource_core::BaseMsgID, M>
-class Exception<M, std::exception, void> : public IMsgIDException, public std::exception {
+class VX_FOUNDATION_API Exception<M, std::exception, void> : public IMsgIDException, public std::exception {
  public:
   explicit Exception(M const& message) : message_(message), errorId_(get_error_id(message)) {
     setDescription(describeMessage(message_));
@@ -160,7 +163,7 @@ class Exception<M, std::exception, void> : public IMsgIDException, public std::e
 // supplies them.
 template <class Interface, class StandardBase>
 requires std::is_base_of_v<IException, Interface>
-class Exception<Interface, StandardBase, void> : public Interface, public StandardBase {
+class VX_FOUNDATION_API Exception<Interface, StandardBase, void> : public Interface, public StandardBase {
  public:
   Exception() { this->setDescription(StandardBase().what()); }
   Exception(Exception const&) = default;
@@ -174,7 +177,7 @@ namespace detail {
 
 // The allocation-failure exception: a std::bad_alloc whose inner exception carries the platform's
 // error information.
-class bad_alloc_impl : public std::bad_alloc {
+class VX_FOUNDATION_API bad_alloc_impl : public std::bad_alloc {
  public:
   class Internal final : public Exception<IInternalException, std::bad_alloc, void> {
    public:
@@ -197,6 +200,6 @@ class bad_alloc_impl : public std::bad_alloc {
 }  // namespace detail
 
 // The exception to throw when a zero-filled allocation fails.
-boost::exception_detail::clone_impl<detail::bad_alloc_impl> bad_alloc();
+VX_FOUNDATION_API boost::exception_detail::clone_impl<detail::bad_alloc_impl> bad_alloc();
 
 }  // namespace foundation::core::except

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Export.h"
+
 namespace foundation::core::text {
 
 // Invalid input (a stray or truncated sequence, an unpaired surrogate) becomes U+FFFD.
-std::u16string toUtf16(std::string_view utf8);
-std::string toUtf8(std::u16string_view utf16);
+VX_FOUNDATION_API std::u16string toUtf16(std::string_view utf8);
+VX_FOUNDATION_API std::string toUtf8(std::u16string_view utf16);
 
 }  // namespace foundation::core::text

@@ -9,6 +9,7 @@
 #include <boost/optional.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "platform/qi/Export.h"
 #include "platform/vx0/vx0.h"
 #include "platform/zelt/Factory.h"
 #include "platform/zelt/Zelt.h"
@@ -20,7 +21,7 @@ class AbstractPrimitiveCollection;
 namespace vx::zero::qi {
 
 // Moves values of one datatype between the framework's value box and host arrays.
-class ValueMarshaler {
+class VX_QI_API ValueMarshaler {
  public:
   virtual ~ValueMarshaler();
   virtual void initializeDependencies() {}
@@ -47,7 +48,7 @@ class ValueMarshaler {
 };
 
 // Owns the marshalers of the process, one per datatype.
-class TypeMarshalerRegistrar {
+class VX_QI_API TypeMarshalerRegistrar {
  public:
   // Takes the marshaler over; when the type has one already the new one is left in `marshaler`.
   static void registerTypeMarshaler(meta::Type const& type, std::unique_ptr<ValueMarshaler>& marshaler);
@@ -67,14 +68,15 @@ namespace detail {
 // numbers and logicals for the class's primitive properties, value objects (through their
 // marshalers) for datatype properties. Null when the array is not a structure, has no such
 // element, or the class has no builder. A field the class does not have raises FrameworkError.
-std::unique_ptr<ModelElement::Builder> createBuilderFromStruct(qzArray_tag* structure, std::size_t index,
-                                                               Model const& model, meta::Class const& cls);
+VX_QI_API std::unique_ptr<ModelElement::Builder> createBuilderFromStruct(qzArray_tag* structure, std::size_t index,
+                                                                         Model const& model, meta::Class const& cls);
 // The same from the structure's first element, whatever the element count.
-std::unique_ptr<ModelElement::Builder> createBuilderFromStructFirst(qzArray_tag* structure, std::size_t index,
-                                                                    Model const& model, meta::Class const& cls);
+VX_QI_API std::unique_ptr<ModelElement::Builder> createBuilderFromStructFirst(qzArray_tag* structure, std::size_t index,
+                                                                              Model const& model,
+                                                                              meta::Class const& cls);
 // The UUID a host value holds: a character array in the canonical 36-character form. Anything
 // else (numbers, structures, other text) gives none; it never raises.
-boost::optional<boost::uuids::uuid> extractUuid(qzArray_tag const* array) noexcept;
+VX_QI_API boost::optional<boost::uuids::uuid> extractUuid(qzArray_tag const* array) noexcept;
 
 }  // namespace detail
 
@@ -82,9 +84,9 @@ boost::optional<boost::uuids::uuid> extractUuid(qzArray_tag const* array) noexce
 inline constexpr char const* modelElementHostClass = "vx.zero.ModelElement";
 
 // A host object bound to the model (the host takes one model reference while the binding lives).
-qzArray_tag* bindModel(Model const& model);
+VX_QI_API qzArray_tag* bindModel(Model const& model);
 // A host object bound to an element under `className`; the binding holds one element reference.
-qzArray_tag* bindElement(ModelElementImpl* element, std::string const& className);
+VX_QI_API qzArray_tag* bindElement(ModelElementImpl* element, std::string const& className);
 // The host class names of collections: element collections by their generic interface, primitive
 // collections by their kind.
 inline constexpr char const* collectionHostClasses[] = {"vx.zero.Sequence", "vx.zero.Set", "vx.zero.Map",
@@ -93,8 +95,8 @@ inline constexpr char const* primitiveCollectionHostClasses[] = {"vx.zero.Primit
                                                                  "vx.zero.PrimitiveAssociativeCollection"};
 // A host object bound to a collection under `className`; while the binding lives it holds one
 // reference to the collection's owning element (the owner owns the collection).
-qzArray_tag* bindCollection(AbstractOwnedCollection const* collection, std::string const& className);
+VX_QI_API qzArray_tag* bindCollection(AbstractOwnedCollection const* collection, std::string const& className);
 // Registers a framework class whose objects are bound elements (syntax classes in tests).
-void registerElementHostClass(std::string const& className, std::string const& superclass);
+VX_QI_API void registerElementHostClass(std::string const& className, std::string const& superclass);
 
 }  // namespace vx::zero::qi

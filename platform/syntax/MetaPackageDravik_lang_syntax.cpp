@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/syntax/SyntaxElements.h"
+#include "platform/vx0/vx0.h"
 
 namespace dravik::lang::syntax {
 

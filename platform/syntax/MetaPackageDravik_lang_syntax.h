@@ -4,11 +4,12 @@
 
 #include <string>
 
-#include "platform/vx0/vx0.h"
+#include "platform/syntax/Export.h"
+#include "platform/vx0/AbstractMetaPackage.h"
 
 namespace dravik::lang::syntax {
 
-class MetaPackageDravik_lang_syntax : public vx::zero::meta::AbstractMetaPackage {
+class VX_SYNTAX_API MetaPackageDravik_lang_syntax : public vx::zero::meta::AbstractMetaPackage {
  public:
   // Builds on the first call (thread-safe; a failed build leaves nothing and is retried on the
   // next call). Locks the registry's recursive mutex for the build; never reaches into other

@@ -7,7 +7,8 @@
 
 #include <boost/uuid/uuid.hpp>
 
-#include "platform/vx0/vx0.h"
+#include "platform/syntax/Export.h"
+#include "platform/vx0/Meta.h"
 
 namespace dravik::lang::syntax {
 
@@ -15,12 +16,12 @@ namespace dravik::lang::syntax {
 #define DRAVIK_LANG_SYNTAX_CLASSES(X) X(Block) X(Graph) X(Network) X(Port)
 
 #define DRAVIK_LANG_SYNTAX_DECLARE(Name)                                                                    \
-  class Name##Impl : public vx::zero::ModelElementImpl {                                                    \
+  class VX_SYNTAX_API Name##Impl : public vx::zero::ModelElementImpl {                                      \
    public:                                                                                                  \
     Name##Impl(vx::zero::Model const& model, boost::uuids::uuid const& uuid);                               \
     vx::zero::meta::Class const& getMetaClass() const override;                                             \
   };                                                                                                        \
-  class Name : public vx::zero::CountedHandle<Name##Impl> {                                                 \
+  class VX_SYNTAX_API Name : public vx::zero::CountedHandle<Name##Impl> {                                   \
    public:                                                                                                  \
     using Impl = Name##Impl;                                                                                \
     using vx::zero::CountedHandle<Name##Impl>::CountedHandle;                                               \

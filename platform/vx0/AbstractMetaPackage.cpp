@@ -4,7 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "platform/vx0/FailureInjection.h"
+#include "platform/vx0/internal/FailureInjection.h"
 #include "platform/vx0/MetaRegistry.h"
 #include "platform/vx0/Strings.h"
 #include "platform/vx0/Uuids.h"

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Meta.h"
 
 namespace vx::zero::meta {
 
-class AbstractMetaPackage {
+class VX_ZERO_API AbstractMetaPackage {
  public:
   // Each create call makes a new meta object in the registry's model, which must be thawed.
   // The package UUID is derived from the URI (name-based), so it is stable across processes.

@@ -10,12 +10,13 @@
 #include <boost/dynamic_bitset.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/ModelElement.h"
 
 namespace vx::zero {
 
-class ModelElement::Builder {
+class VX_ZERO_API ModelElement::Builder {
  public:
   class Orchestrator;
 
@@ -71,7 +72,7 @@ class ModelElement::Builder {
 // rolls them back, so a failed creation leaves no element behind in any model. Either way every
 // builder it was installed on gets its former orchestrator back, so builders stay usable after
 // the orchestrator is gone.
-class ModelElement::Builder::Orchestrator {
+class VX_ZERO_API ModelElement::Builder::Orchestrator {
  public:
   explicit Orchestrator(Builder& root);
   ~Orchestrator();

@@ -13,6 +13,7 @@
 #include <vector>
 #include <boost/uuid/uuid.hpp>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/ModelElement.h"
@@ -21,7 +22,7 @@
 
 namespace vx::zero {
 
-class ModelElementImpl::Changes {
+class VX_ZERO_API ModelElementImpl::Changes {
  public:
   Changes(boost::uuids::uuid const& uuid, Model const& model, meta::Class const& metaClass, std::size_t propertyCount);
   virtual ~Changes();
@@ -76,7 +77,7 @@ class ModelElementImpl::Changes {
 };
 
 // Storages come from the per-thread pools: a setter bracket may make and drop one.
-class ModelElementImpl::Storage : public PooledAllocation {
+class VX_ZERO_API ModelElementImpl::Storage : public PooledAllocation {
  public:
   static constexpr std::uint64_t NO_PROPERTY = static_cast<std::uint64_t>(-1);
 

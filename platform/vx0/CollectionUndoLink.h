@@ -14,13 +14,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/ReferenceCollection.h"
 
 namespace vx::zero {
 
 using CollectionEditLog = std::vector<CollectionEdit>;
 
-class CollectionSlots::UndoLink {
+class VX_ZERO_API CollectionSlots::UndoLink {
  public:
   enum class State : std::uint8_t {
     None,     // a plain collection, or a snapshot whose contents are its own

@@ -8,12 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/ModelElement.h"
 
 namespace vx::zero {
 
-class DataSource {
+class VX_ZERO_API DataSource {
  public:
   DataSource() = default;
   DataSource(DataSource const&) = delete;
@@ -37,7 +38,7 @@ class DataSource {
 
 // A data source held in memory: per (element, property) an explicit has-values answer and/or
 // contents. Without an explicit answer, has-values is whether contents are stored.
-class InMemoryDataSource : public DataSource {
+class VX_ZERO_API InMemoryDataSource : public DataSource {
  public:
   void setContents(ModelElement const& element, meta::Property const& property, std::vector<ModelElement> contents);
   void setHasValues(ModelElement const& element, meta::Property const& property, bool hasValues);

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <boost/uuid/uuid.hpp>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
 #include "platform/vx0/RefCounted.h"
 
 namespace vx::zero {
 
-class ElementImpl : public RefCounted {
+class VX_ZERO_API ElementImpl : public RefCounted {
  public:
   // Index value of a container link that has no position.
   static constexpr unsigned long NO_INDEX = static_cast<unsigned long>(-1);

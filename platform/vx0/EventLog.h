@@ -8,9 +8,11 @@
 #include <vector>
 #include <boost/uuid/uuid.hpp>
 
+#include "platform/vx0/Export.h"
+
 namespace vx::zero {
 
-struct ModelEvent {
+struct VX_ZERO_API ModelEvent {
   enum class Kind {
     Begin,                // transaction begun; index = nesting depth after the begin
     Commit,               // transaction committed; index = its depth
@@ -40,9 +42,9 @@ struct ModelEvent {
   std::string toString() const;
 };
 
-char const* toString(ModelEvent::Kind kind) noexcept;
+VX_ZERO_API char const* toString(ModelEvent::Kind kind) noexcept;
 
-class EventLog {
+class VX_ZERO_API EventLog {
  public:
   bool enabled() const noexcept { return m_enabled; }
   void enable(bool on = true) noexcept { m_enabled = on; }

@@ -1,5 +1,5 @@
 // Failure injection points: per point, a call counter and an armed target call number.
-#include "platform/vx0/FailureInjection.h"
+#include "platform/vx0/internal/FailureInjection.h"
 
 #include <array>
 #include <mutex>

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/vx0/Export.h"
+
 namespace vx::zero {
 
 template <class ImplT>
@@ -98,7 +100,7 @@ TargetHandle handle_cast(CountedHandle<U> const& from) {
 }
 
 // Hash functor for unordered containers keyed by handles (identity hash).
-struct CountedHandleHash {
+struct VX_ZERO_API CountedHandleHash {
   template <class U>
   std::size_t operator()(CountedHandle<U> const& h) const noexcept {
     return std::hash<void const*>()(dynamic_cast<void const*>(h.get()));

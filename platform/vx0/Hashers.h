@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <boost/uuid/uuid.hpp>
 
+#include "platform/vx0/Export.h"
+
 namespace vx::zero {
 
 // The 64-bit hash-combine step applied per element of a sequence or set (seed starts at 0).
@@ -21,7 +23,7 @@ constexpr std::uint64_t hashCombine(std::uint64_t seed, std::uint64_t hash) noex
 namespace services::hashers {
 
 // Hash of an element UUID (FNV-1a over the 16 bytes). Stable within and across processes.
-struct VX0Hasher {
+struct VX_ZERO_API VX0Hasher {
   std::uint64_t operator()(boost::uuids::uuid const& uuid) const noexcept { return hash(uuid); }
   static std::uint64_t hash(boost::uuids::uuid const& uuid) noexcept {
     std::uint64_t h = 0xcbf29ce484222325ULL;

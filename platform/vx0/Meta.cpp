@@ -7,6 +7,7 @@
 #include "platform/vx0/Builder.h"
 #include "platform/vx0/OwnedCollection.h"
 #include "platform/vx0/Strings.h"
+#include "platform/vx0/internal/FailureInjection.h"
 
 namespace vx::zero::meta {
 
@@ -89,6 +90,10 @@ NamedElementImpl::NamedElementImpl(Model const& model, boost::uuids::uuid const&
     : ModelElementImpl(model, uuid), m_name(std::move(name)) {}
 
 std::string NamedElementImpl::getNameNarrow() const { return toUtf8(m_name); }
+
+void NamedElementImpl::hitMetaObjectChangePoint() {
+  testing::FailureInjection::hit(testing::FailureInjection::Point::MetaObjectChange);
+}
 
 void NamedElementImpl::setName(std::u16string name) { changeMetaField(m_name, std::move(name), FIELD_NAME); }
 

@@ -9,7 +9,7 @@
 #include <boost/optional.hpp>
 #include <boost/uuid/uuid.hpp>
 
-#include "platform/vx0/FailureInjection.h"
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
 #include "platform/vx0/Model.h"
@@ -18,7 +18,7 @@
 namespace vx::zero::meta {
 
 // Scheme and host in front of every package URI of this installation.
-std::u16string const& uriSchemaHost();
+VX_ZERO_API std::u16string const& uriSchemaHost();
 
 // --- handles ---------------------------------------------------------------------------------
 
@@ -29,31 +29,31 @@ std::u16string const& uriSchemaHost();
   Name(CountedHandle<Name##Impl> const& h) noexcept : CountedHandle<Name##Impl>(h) {} \
   Name(CountedHandle<Name##Impl>&& h) noexcept : CountedHandle<Name##Impl>(std::move(h)) {}
 
-class NamedElement : public CountedHandle<NamedElementImpl> {
+class VX_ZERO_API NamedElement : public CountedHandle<NamedElementImpl> {
   VX0_META_HANDLE_BODY(NamedElement)
 };
 
-class Package : public CountedHandle<PackageImpl> {
+class VX_ZERO_API Package : public CountedHandle<PackageImpl> {
   VX0_META_HANDLE_BODY(Package)
   // A new package element in `model` (name and URI empty until set).
   static Package create(Model const& model, boost::uuids::uuid const& uuid);
 };
 
-class Type : public CountedHandle<TypeImpl> {
+class VX_ZERO_API Type : public CountedHandle<TypeImpl> {
   VX0_META_HANDLE_BODY(Type)
 };
 
-class PrimitiveType : public CountedHandle<PrimitiveTypeImpl> {
+class VX_ZERO_API PrimitiveType : public CountedHandle<PrimitiveTypeImpl> {
   VX0_META_HANDLE_BODY(PrimitiveType)
   static PrimitiveType create(Model const& model, boost::uuids::uuid const& uuid, std::u16string name,
                               std::u16string qualifiedName);
 };
 
-class StructuredType : public CountedHandle<StructuredTypeImpl> {
+class VX_ZERO_API StructuredType : public CountedHandle<StructuredTypeImpl> {
   VX0_META_HANDLE_BODY(StructuredType)
 };
 
-class Class : public CountedHandle<ClassImpl> {
+class VX_ZERO_API Class : public CountedHandle<ClassImpl> {
   VX0_META_HANDLE_BODY(Class)
   static Class create(Model const& model, boost::uuids::uuid const& uuid, std::u16string name,
                       std::u16string qualifiedName, bool isAbstract);
@@ -61,23 +61,23 @@ class Class : public CountedHandle<ClassImpl> {
   static Class const& metaClass();
 };
 
-class DataType : public CountedHandle<DataTypeImpl> {
+class VX_ZERO_API DataType : public CountedHandle<DataTypeImpl> {
   VX0_META_HANDLE_BODY(DataType)
   static DataType create(Model const& model, boost::uuids::uuid const& uuid, std::u16string name,
                          std::u16string qualifiedName);
 };
 
-class TypedElement : public CountedHandle<TypedElementImpl> {
+class VX_ZERO_API TypedElement : public CountedHandle<TypedElementImpl> {
   VX0_META_HANDLE_BODY(TypedElement)
 };
 
-class Property : public CountedHandle<PropertyImpl> {
+class VX_ZERO_API Property : public CountedHandle<PropertyImpl> {
   VX0_META_HANDLE_BODY(Property)
   static Property create(Model const& model, boost::uuids::uuid const& uuid, std::u16string name, ValueFlags valueFlags,
                          bool isComposite);
 };
 
-class Operation : public CountedHandle<OperationImpl> {
+class VX_ZERO_API Operation : public CountedHandle<OperationImpl> {
   VX0_META_HANDLE_BODY(Operation)
   static Operation create(Model const& model, boost::uuids::uuid const& uuid, std::u16string name);
 };
@@ -86,7 +86,7 @@ class Operation : public CountedHandle<OperationImpl> {
 
 // --- implementations -------------------------------------------------------------------------
 
-class NamedElementImpl : public ModelElementImpl {
+class VX_ZERO_API NamedElementImpl : public ModelElementImpl {
  public:
   std::u16string const& getName() const noexcept { return m_name; }
   std::string getNameNarrow() const;
@@ -99,14 +99,16 @@ class NamedElementImpl : public ModelElementImpl {
   // package build can be tested at each of its steps.
   template <class Field, class V>
   void changeMetaField(Field& field, V&& newValue, unsigned long index) {
-    testing::FailureInjection::hit(testing::FailureInjection::Point::MetaObjectChange);
+    hitMetaObjectChangePoint();
     changeField(field, std::forward<V>(newValue), index);
   }
+  // The failure injection point of a meta object's change.
+  static void hitMetaObjectChangePoint();
 
   std::u16string m_name;
 };
 
-class PackageImpl : public NamedElementImpl {
+class VX_ZERO_API PackageImpl : public NamedElementImpl {
  public:
   PackageImpl(Model const& model, boost::uuids::uuid const& uuid);
 
@@ -141,7 +143,7 @@ class PackageImpl : public NamedElementImpl {
   std::unique_ptr<U16StringSequence> m_importedUris;
 };
 
-class TypeImpl : public NamedElementImpl {
+class VX_ZERO_API TypeImpl : public NamedElementImpl {
  public:
   // Qualified names are fixed at creation; they are what MetaRegistry::getType finds.
   std::u16string const& getQualifiedName() const noexcept { return m_qualifiedName; }
@@ -166,13 +168,13 @@ class TypeImpl : public NamedElementImpl {
   Package m_owningPackage;
 };
 
-class PrimitiveTypeImpl : public TypeImpl {
+class VX_ZERO_API PrimitiveTypeImpl : public TypeImpl {
  public:
   PrimitiveTypeImpl(Model const& model, boost::uuids::uuid const& uuid, std::u16string name,
                     std::u16string qualifiedName);
 };
 
-class StructuredTypeImpl : public TypeImpl {
+class VX_ZERO_API StructuredTypeImpl : public TypeImpl {
  public:
   // Live properties whose owning type is this type, in creation order.
   std::vector<Property> getOwnedProperties() const;
@@ -183,7 +185,7 @@ class StructuredTypeImpl : public TypeImpl {
   using TypeImpl::TypeImpl;
 };
 
-class ClassImpl : public StructuredTypeImpl {
+class VX_ZERO_API ClassImpl : public StructuredTypeImpl {
  public:
   ClassImpl(Model const& model, boost::uuids::uuid const& uuid, std::u16string name, std::u16string qualifiedName,
             bool isAbstract);
@@ -210,12 +212,12 @@ class ClassImpl : public StructuredTypeImpl {
   Class m_superclass;
 };
 
-class DataTypeImpl : public StructuredTypeImpl {
+class VX_ZERO_API DataTypeImpl : public StructuredTypeImpl {
  public:
   DataTypeImpl(Model const& model, boost::uuids::uuid const& uuid, std::u16string name, std::u16string qualifiedName);
 };
 
-class TypedElementImpl : public NamedElementImpl {
+class VX_ZERO_API TypedElementImpl : public NamedElementImpl {
  public:
   void setType(Type const& type);
   Type const& getType() const noexcept { return m_type; }
@@ -231,7 +233,7 @@ class TypedElementImpl : public NamedElementImpl {
   bool m_isOrdered = false;
 };
 
-class PropertyImpl : public TypedElementImpl {
+class VX_ZERO_API PropertyImpl : public TypedElementImpl {
  public:
   // What setDefaultValue made of the default: never called, called with none, called with a text.
   enum class DefaultState { NeverSet, SetToNone, SetToValue };
@@ -290,14 +292,14 @@ class PropertyImpl : public TypedElementImpl {
 
 // An operation of a class (what ModelElement::Impl::invoke is given). The framework's element
 // classes declare none; the type exists so that invoke can be called and refused.
-class OperationImpl : public TypedElementImpl {
+class VX_ZERO_API OperationImpl : public TypedElementImpl {
  public:
   OperationImpl(Model const& model, boost::uuids::uuid const& uuid, std::u16string name);
 };
 
 // Process-wide handles of the primitive types, empty until a user fills them (the value checks
 // fill them lazily from the registry).
-struct StandardTypes {
+struct VX_ZERO_API StandardTypes {
   static Type booleanMeta;
   static Type realMeta;
 };
@@ -305,7 +307,7 @@ struct StandardTypes {
 namespace internal {
 // The registry's primitive type of that name (u"Boolean", u"Real"); the same object as
 // MetaRegistry::getType returns.
-Type getPrimitiveTypeFromMetaRegistry(std::u16string const& name);
+VX_ZERO_API Type getPrimitiveTypeFromMetaRegistry(std::u16string const& name);
 }  // namespace internal
 
 }  // namespace vx::zero::meta

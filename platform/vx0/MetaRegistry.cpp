@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/vx0/FailureInjection.h"
+#include "platform/vx0/internal/FailureInjection.h"
 #include "platform/vx0/Uuids.h"
 #include "platform/vx0/Value.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 #include <boost/optional.hpp>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/ModelElement.h"
@@ -21,7 +22,7 @@ using CollectionFactory = AbstractOwnedCollection* (*)(ModelElement const& owner
 using BuilderFactory = std::unique_ptr<ModelElement::Builder> (*)(Model const& model);
 
 // What the registry holds for one type.
-struct TypeRegistration {
+struct VX_ZERO_API TypeRegistration {
   Type type;
   bool factoriesRegistered = false;
   CollectionFactory collectionFactory = nullptr;
@@ -32,7 +33,7 @@ struct TypeRegistration {
   std::string thirdName;
 };
 
-class MetaRegistry {
+class VX_ZERO_API MetaRegistry {
  public:
   using CollectionFactory = meta::CollectionFactory;
   using BuilderFactory = meta::BuilderFactory;

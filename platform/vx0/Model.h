@@ -14,6 +14,7 @@
 #include <boost/optional.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/EventLog.h"
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
@@ -24,7 +25,7 @@
 
 namespace vx::zero {
 
-class Model : public CountedHandle<ModelImpl> {
+class VX_ZERO_API Model : public CountedHandle<ModelImpl> {
  public:
   using Impl = ModelImpl;
   class Freezer;
@@ -42,7 +43,7 @@ class Model : public CountedHandle<ModelImpl> {
 
 // One undoable change. Undo restores the state before the change, redo applies it again. Records
 // come from the per-thread pools (a transaction makes and drops them by the thousand).
-class ChangeRecord : public PooledAllocation {
+class VX_ZERO_API ChangeRecord : public PooledAllocation {
  public:
   virtual ~ChangeRecord() = default;
   // Called on every record of an undo entry before the entry is undone or redone (the records of
@@ -63,7 +64,7 @@ class ChangeRecord : public PooledAllocation {
 };
 
 // A change record that runs the given functions.
-std::unique_ptr<ChangeRecord> makeFunctionRecord(std::function<void()> undo, std::function<void()> redo);
+VX_ZERO_API std::unique_ptr<ChangeRecord> makeFunctionRecord(std::function<void()> undo, std::function<void()> redo);
 
 // A change whose undo and redo are one exchange of a saved state with the current one: undoing
 // swaps the old state in and keeps the new one, redoing swaps back, so replaying needs no
@@ -82,7 +83,7 @@ class ExchangeRecord final : public ChangeRecord {
 // A transaction scope. Move-only. Ending it without commit() rolls back every change recorded
 // since it began, creations included. Transactions nest: an inner commit folds the inner changes
 // into the enclosing transaction; the outermost commit makes them final (and undoable).
-class Transaction {
+class VX_ZERO_API Transaction {
  public:
   Transaction() noexcept = default;
   Transaction(Transaction&& other) noexcept;
@@ -111,7 +112,7 @@ class Transaction {
   std::uint64_t m_serial = 0;  // which transaction of the model this is
 };
 
-class ModelImpl : public RefCounted {
+class VX_ZERO_API ModelImpl : public RefCounted {
  public:
   ModelImpl();
   ModelImpl(ModelImpl const&) = delete;
@@ -352,7 +353,7 @@ void recordExchange(Model const& model, Exchange const& exchange) {
 
 // Keeps a model editable while alive. Move-only; thaws nest; the last one destroyed freezes the
 // model again (when a Freezer still exists).
-class Model::Thawer {
+class VX_ZERO_API Model::Thawer {
  public:
   Thawer() noexcept = default;
   Thawer(Thawer&& other) noexcept;
@@ -369,7 +370,7 @@ class Model::Thawer {
 };
 
 // Freezes a model for as long as it exists; thaw() opens an editing scope.
-class Model::Freezer {
+class VX_ZERO_API Model::Freezer {
  public:
   explicit Freezer(Model const& model);
   Freezer(Freezer const&) = delete;

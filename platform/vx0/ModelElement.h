@@ -11,6 +11,7 @@
 #include <boost/optional.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/ElementImpl.h"
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
@@ -21,7 +22,7 @@ namespace vx::zero {
 class Model;
 class ReferenceCollection;
 
-class ModelElement : public CountedHandle<ModelElementImpl> {
+class VX_ZERO_API ModelElement : public CountedHandle<ModelElementImpl> {
  public:
   using Impl = ModelElementImpl;
   class Builder;
@@ -42,7 +43,7 @@ class ModelElement : public CountedHandle<ModelElementImpl> {
 };
 
 // Base of every element implementation. Meta objects are elements of the registry's model too.
-class ModelElementImpl : public ElementImpl {
+class VX_ZERO_API ModelElementImpl : public ElementImpl {
  public:
   // The element belongs to `model`; it becomes alive with notifyCreated().
   ModelElementImpl(Model const& model, boost::uuids::uuid const& uuid);
@@ -255,7 +256,7 @@ class ModelElementImpl : public ElementImpl {
 };
 
 // Random UUID for new elements (the same as ElementImpl::generateNewUuid).
-boost::uuids::uuid newRandomUuid();
+VX_ZERO_API boost::uuids::uuid newRandomUuid();
 
 // --- template definitions --------------------------------------------------------------------
 

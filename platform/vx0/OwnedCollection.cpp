@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "platform/vx0/FailureInjection.h"
+#include "platform/vx0/internal/FailureInjection.h"
 #include "platform/vx0/Errors.h"
 #include "platform/vx0/Model.h"
 

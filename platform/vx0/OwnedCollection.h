@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/ModelElement.h"
 
 namespace vx::zero {
 
-class AbstractOwnedCollection {
+class VX_ZERO_API AbstractOwnedCollection {
  public:
   // Saved contents of a collection, for rollback and undo of one operation.
   class State {
@@ -88,7 +89,7 @@ class AbstractOwnedCollection {
 
 // Ordered collection of UTF-16 strings. When flagged unique, duplicates are dropped and the first
 // occurrence kept. Mutators called outside an Operation run in one of their own.
-class U16StringSequence : public AbstractOwnedCollection {
+class VX_ZERO_API U16StringSequence : public AbstractOwnedCollection {
  public:
   U16StringSequence(ModelElementImpl* owner, meta::Property property, bool unique);
 

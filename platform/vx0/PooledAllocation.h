@@ -9,16 +9,18 @@
 
 #include <cstddef>
 
+#include "platform/vx0/Export.h"
+
 namespace vx::zero {
 
 namespace pooled {
 // A block of at least `size` bytes, from the calling thread's list when it holds one.
-void* allocate(std::size_t size);
+VX_ZERO_API void* allocate(std::size_t size);
 // Gives back a block from allocate(size); `size` is the one it was allocated with.
-void release(void* block, std::size_t size) noexcept;
+VX_ZERO_API void release(void* block, std::size_t size) noexcept;
 }  // namespace pooled
 
-class PooledAllocation {
+class VX_ZERO_API PooledAllocation {
  public:
   // Objects of a class with a virtual destructor are given back with the size of their own
   // class, so derived classes of any size share this base.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/OwnedCollection.h"
 #include "platform/vx0/Value.h"
@@ -14,7 +15,7 @@
 namespace vx::zero {
 
 // Base of the generic interfaces of primitive collections.
-class GenericPrimitiveInterface {
+class VX_ZERO_API GenericPrimitiveInterface {
  public:
   GenericPrimitiveInterface() = default;
   GenericPrimitiveInterface(GenericPrimitiveInterface const&) = delete;
@@ -24,7 +25,7 @@ class GenericPrimitiveInterface {
 
 // Access by position to a primitive sequence, through boxed values. Positions count from the
 // first item.
-class GenericPrimitiveSequenceInterface : public GenericPrimitiveInterface {
+class VX_ZERO_API GenericPrimitiveSequenceInterface : public GenericPrimitiveInterface {
  public:
   // The item at `index`, boxed.
   virtual Value genericAt(unsigned long index) = 0;
@@ -39,7 +40,7 @@ class GenericPrimitiveSequenceInterface : public GenericPrimitiveInterface {
 
 // A collection of plain values (no reference counts, proxies or opposite ends) owned by an
 // element property. Items travel in and out as boxed values.
-class AbstractPrimitiveCollection : public AbstractOwnedCollection {
+class VX_ZERO_API AbstractPrimitiveCollection : public AbstractOwnedCollection {
  public:
   // Kinds of primitive collections, as getKind() answers them.
   static constexpr int KIND_SET = 0;

@@ -8,12 +8,13 @@
 #include <utility>
 #include <boost/optional.hpp>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Hashers.h"
 
 namespace vx::zero {
 
 // Two UTF-16 strings naming an element (here: its class's qualified name and its UUID text).
-struct ElementId {
+struct VX_ZERO_API ElementId {
   std::u16string first;
   std::u16string second;
 
@@ -22,7 +23,7 @@ struct ElementId {
 
 // An ElementId, and the name of the other model when the element lives in another model (a
 // foreign proxy); absent for an element of the proxy's own model (a local proxy).
-struct ProxyId {
+struct VX_ZERO_API ProxyId {
   ElementId elementId;
   boost::optional<std::u16string> otherModel;
 
@@ -41,7 +42,7 @@ struct ProxyId {
 // Hash of a ProxyId: the standard hash of the first string, combined with the fold of the second
 // string's code units (from seed 0); the optional part does not enter. Not noexcept on purpose:
 // unordered containers then keep each node's hash instead of hashing the key again.
-struct ProxyIdHash {
+struct VX_ZERO_API ProxyIdHash {
   std::uint64_t operator()(ProxyId const& id) const { return hash(id); }
   static std::uint64_t hash(ProxyId const& id) {
     std::uint64_t const first = std::hash<std::u16string>()(id.elementId.first);

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/ModelElement.h"
 
 namespace vx::zero::query {
 
 // Base of the queries that terms are bound to.
-class AbstractQuery {
+class VX_ZERO_API AbstractQuery {
  public:
   AbstractQuery() = default;
   AbstractQuery(AbstractQuery const&) = delete;
@@ -31,7 +32,7 @@ using QueryAndMode = std::pair<AbstractQuery&, SearchClassMatchMode>;
 
 // Attachment of a term that belongs to one query: one word naming the Constrainables object
 // that holds the term.
-class InstanceAttachment {
+class VX_ZERO_API InstanceAttachment {
  public:
   explicit InstanceAttachment(ModelElement::Constrainables& owner) noexcept
       : m_word(reinterpret_cast<std::uintptr_t>(&owner)) {}
@@ -98,7 +99,7 @@ namespace vx::zero {
 // Base of the per-class sets of query terms: the query they are bound to, the class searched
 // and the match mode. Derived classes build their terms after this base, each attached to the
 // object under construction, so the object is neither copied nor moved.
-class ModelElement::Constrainables {
+class VX_ZERO_API ModelElement::Constrainables {
  public:
   Constrainables(query::AbstractQuery& query, meta::Class const& searchClass, query::SearchClassMatchMode mode)
       : m_query(&query), m_searchClass(searchClass), m_mode(mode) {}

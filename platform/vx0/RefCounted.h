@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/vx0/Export.h"
+
 namespace vx::zero {
 
-class RefCounted {
+class VX_ZERO_API RefCounted {
  public:
   // Stored into the count while an object is being torn down, so that references taken and
   // dropped by the teardown itself never reach zero again and never free the object twice.

@@ -10,6 +10,7 @@
 #include <vector>
 #include <boost/uuid/uuid.hpp>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Errors.h"
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/ModelElement.h"
@@ -19,14 +20,14 @@
 namespace vx::zero {
 
 // An element of one model was offered to a collection whose owner lives in another model.
-class CrossModelReferenceError : public FrameworkError {
+class VX_ZERO_API CrossModelReferenceError : public FrameworkError {
  public:
   using FrameworkError::FrameworkError;
 };
 
 // Untyped access to an element collection, for callers that do not know its element class.
 // The order of the virtual operations is fixed; GenericSequenceInterface appends its own.
-class GenericCollectionInterface {
+class VX_ZERO_API GenericCollectionInterface {
  public:
   GenericCollectionInterface() = default;
   GenericCollectionInterface(GenericCollectionInterface const&) = delete;
@@ -50,7 +51,7 @@ class GenericCollectionInterface {
 };
 
 // Untyped access to an ordered element collection by position (indexes count from 0).
-class GenericSequenceInterface : public GenericCollectionInterface {
+class VX_ZERO_API GenericSequenceInterface : public GenericCollectionInterface {
  public:
   bool isSequenceInterface() const override { return true; }
   virtual ModelElement genericAt(unsigned long index) = 0;
@@ -64,7 +65,7 @@ class GenericSequenceInterface : public GenericCollectionInterface {
 // A counting Bloom filter of element UUIDs: contains() false means certainly absent. A counter
 // that reaches its maximum stays there (removal no longer lowers it), so an overflow can only
 // make the filter less precise, never give a false "absent".
-class SaturatedBloomFilter {
+class VX_ZERO_API SaturatedBloomFilter {
  public:
   explicit SaturatedBloomFilter(std::size_t counters = 1024);
   void add(boost::uuids::uuid const& uuid);
@@ -80,7 +81,7 @@ class SaturatedBloomFilter {
 // One change of an ordered collection's slots, as the undo driver keeps it: enough to take the
 // change back (an old-value snapshot is then the live contents with the newer edits taken back)
 // and to make it again (redo).
-struct CollectionEdit {
+struct VX_ZERO_API CollectionEdit {
   enum class Kind : std::uint8_t {
     Insert,   // `element` entered at `position`
     Erase,    // `element` left `position`
@@ -99,7 +100,7 @@ struct CollectionEdit {
 // the framework): a collection that keeps its slots in order answers supportsEditJournal() and
 // implements the raw operations, which change slots without upkeep and without journal; its undo
 // snapshots are then derived from its edits instead of copied whole.
-class CollectionSlots {
+class VX_ZERO_API CollectionSlots {
  public:
   CollectionSlots();
   CollectionSlots(CollectionSlots const&) = delete;
@@ -153,7 +154,9 @@ class CollectionSlots {
 
 // Element collections come from the per-thread pools of PooledAllocation: transactions make and
 // drop undo snapshots of them by the thousand, one per collection change in a nested transaction.
-class ReferenceCollection : public AbstractOwnedCollection, public CollectionSlots, public PooledAllocation {
+class VX_ZERO_API ReferenceCollection : public AbstractOwnedCollection,
+                                        public CollectionSlots,
+                                        public PooledAllocation {
  public:
   // `owner` may be null (a detached collection: undo snapshots); `property` gets a reference;
   // `opposite` is borrowed (meta objects live for the process) and may be null.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/foundation/Except.h"
+#include "platform/vx0/Export.h"
 
 #include <exception>
 
@@ -12,7 +13,7 @@ namespace vx::zero {
 // wrapper is built directly in the exception storage; should copying the message or computing its
 // error id fail, that failure leaves instead and nothing built stays behind.
 template <class M>
-[[noreturn]] void reportException(M const& message) {
+[[noreturn]] VX_ZERO_API void reportException(M const& message) {
   throw foundation::core::except::Exception<M, std::exception, void>(message);
 }
 

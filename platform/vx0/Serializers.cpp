@@ -6,7 +6,7 @@
 
 #include "platform/vx0/MetaRegistry.h"
 
-#include "platform/vx0/FailureInjection.h"
+#include "platform/vx0/internal/FailureInjection.h"
 
 namespace vx::zero::meta {
 

@@ -7,12 +7,13 @@
 #include <vector>
 #include <boost/optional.hpp>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/Value.h"
 
 namespace vx::zero::meta {
 
-class DatatypeSerializer {
+class VX_ZERO_API DatatypeSerializer {
  public:
   virtual ~DatatypeSerializer();
 
@@ -28,7 +29,7 @@ class DatatypeSerializer {
   virtual Value combineAsUnmanagedSetValue(Type const& type, std::vector<Value> const& values) = 0;
 };
 
-class PropertySerializerRegistry {
+class VX_ZERO_API PropertySerializerRegistry {
  public:
   static PropertySerializerRegistry* getInstance();
 

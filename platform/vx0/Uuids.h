@@ -4,12 +4,14 @@
 #include <string_view>
 #include <boost/uuid/uuid.hpp>
 
+#include "platform/vx0/Export.h"
+
 namespace vx::zero {
 
 // Parses the canonical 36-character form (hex digits and four dashes); raises
 // std::invalid_argument for anything else.
-boost::uuids::uuid parseCanonicalUuid(std::string_view text);
+VX_ZERO_API boost::uuids::uuid parseCanonicalUuid(std::string_view text);
 // A stable UUID derived from a name (SHA-1 name-based, URL namespace).
-boost::uuids::uuid nameBasedUuid(std::string_view name);
+VX_ZERO_API boost::uuids::uuid nameBasedUuid(std::string_view name);
 
 }  // namespace vx::zero

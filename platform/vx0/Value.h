@@ -27,12 +27,13 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/vx0/Export.h"
 #include "platform/vx0/Hashers.h"
 #include "platform/vx0/Meta.h"
 
 namespace vx::zero {
 
-class ValueMeta {
+class VX_ZERO_API ValueMeta {
  public:
   static constexpr std::uint32_t KIND_EMPTY = 0;
   static constexpr std::uint32_t KIND_SINGLE = 1;
@@ -65,7 +66,7 @@ concept ElementHandlePayload = requires(T const& handle) {
 };
 }  // namespace detail
 
-class Value : public ValueMeta {
+class VX_ZERO_API Value : public ValueMeta {
  public:
   using Deleter = void (*)(void*);
   using Cloner = void* (*)(void const*);
@@ -165,7 +166,7 @@ class Value : public ValueMeta {
 };
 
 // A datatype value held as a map from field property to field value.
-class ReflectiveDataType {
+class VX_ZERO_API ReflectiveDataType {
  public:
   meta::DataType dataType;
   std::map<meta::Property, Value> values;
@@ -177,9 +178,9 @@ class ReflectiveDataType {
   // set through the serializer. Raises FrameworkError when no serializer is registered.
   Value toNonReflectiveDataTypeValue() const;
 
-  friend bool operator==(ReflectiveDataType const& a, ReflectiveDataType const& b);
+  friend VX_ZERO_API bool operator==(ReflectiveDataType const& a, ReflectiveDataType const& b);
 };
-std::uint64_t vx0Hash(ReflectiveDataType const& value);
+VX_ZERO_API std::uint64_t vx0Hash(ReflectiveDataType const& value);
 
 // Hash of an element handle payload: 0 for a null handle, else VX0Hasher of the element's UUID
 // (a reference is held while it is read).

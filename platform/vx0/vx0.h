@@ -19,7 +19,6 @@
 #include "platform/vx0/Serializers.h"
 #include "platform/vx0/MetaRegistry.h"
 #include "platform/vx0/AbstractMetaPackage.h"
-#include "platform/vx0/FailureInjection.h"
 #include "platform/vx0/Strings.h"
 #include "platform/vx0/Uuids.h"
 // reportException<M> comes with the message library when it is present.

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/zelt/Export.h"
 #include "platform/zelt/Zelt.h"
 
 namespace zelt {
@@ -23,7 +24,7 @@ class Enumeration {
 namespace factory {
 
 // A method's attribute word, read as the host reads it.
-struct MethodAttributes {
+struct VX_ZELT_API MethodAttributes {
   std::uint32_t word = 0;
 
   constexpr MethodAttributes() noexcept = default;
@@ -45,14 +46,14 @@ struct MethodAttributes {
 };
 
 // The access of a member with its (here always empty) lists of classes.
-struct ExtendedAccess {
+struct VX_ZELT_API ExtendedAccess {
   int access = 0;
   std::vector<std::string> classes;
 };
 
 // A method's signature: argument names (one space-separated text), output type, input types, and
 // how many of the last inputs are optional.
-class Signature {
+class VX_ZELT_API Signature {
  public:
   std::string argumentNames;
   std::string outputType;
@@ -63,13 +64,13 @@ class Signature {
 };
 
 // Base of method objects: allocated zero-filled, released with utFree.
-class COSMethodInfo : public ZeroFilled {
+class VX_ZELT_API COSMethodInfo : public ZeroFilled {
  public:
   virtual ~COSMethodInfo();
 };
 
 // A method object of the host class factory.
-class ZeltMethod : public COSMethodInfo {
+class VX_ZELT_API ZeltMethod : public COSMethodInfo {
  public:
   ZeltMethod(char const* name, MethodAttributes attributes, char const* description);
   ~ZeltMethod() override;
@@ -101,7 +102,7 @@ class ZeltMethod : public COSMethodInfo {
 namespace impl {
 
 // Makes signatures from texts; an input type that is null or empty is absent.
-struct Invoker {
+struct VX_ZELT_API Invoker {
   static std::unique_ptr<Signature> createSignature(char const* argumentNames, char const* outputType,
                                                     char const* input1 = nullptr, char const* input2 = nullptr,
                                                     char const* input3 = nullptr);
@@ -131,7 +132,7 @@ class MethodImpl : public ZeltMethod {
 };
 
 // The constructor object of a value class: invoke calls the stored invoker.
-class ZeltConstructor : public ZeltMethod {
+class VX_ZELT_API ZeltConstructor : public ZeltMethod {
  public:
   using InvokerFunction = void (*)(void* client, int& nlhs, qzArray_tag** plhs, int nrhs, qzArray_tag* const* prhs);
 
@@ -150,7 +151,7 @@ class ZeltConstructor : public ZeltMethod {
 // or 1 for a logical, the bits of a double for a double, as the type name announces.
 using ValueWord = std::uint64_t;
 
-class Getter {
+class VX_ZELT_API Getter {
  public:
   virtual ValueWord get(COSInterface* self) = 0;
   virtual char const* getTypeName() const = 0;
@@ -161,7 +162,7 @@ class Getter {
   virtual int lastQuery() const { return 0; }
 };
 
-class Setter {
+class VX_ZELT_API Setter {
  public:
   virtual void set(COSInterface* self, ValueWord value) = 0;
   virtual char const* getTypeName() const = 0;
@@ -169,7 +170,7 @@ class Setter {
 };
 
 // A property object; owns its getter and setter objects.
-class PropertyImplBase {
+class VX_ZELT_API PropertyImplBase {
  public:
   PropertyImplBase(char const* name, std::uint32_t flags, char const* description, std::unique_ptr<Getter> getter,
                    std::unique_ptr<Setter> setter);
@@ -200,14 +201,15 @@ class PropertyImplBase {
   std::unique_ptr<Setter> m_setter;
 };
 
-class PropertyImpl : public PropertyImplBase {
+class VX_ZELT_API PropertyImpl : public PropertyImplBase {
  public:
   using PropertyImplBase::PropertyImplBase;
 };
 
 // A property object of a name, flag word and description around a getter and an optional setter.
-std::unique_ptr<PropertyImpl> makePropertyImpl(char const* name, std::uint32_t flags, char const* description,
-                                               std::unique_ptr<Getter> getter, std::unique_ptr<Setter> setter);
+VX_ZELT_API std::unique_ptr<PropertyImpl> makePropertyImpl(char const* name, std::uint32_t flags,
+                                                           char const* description, std::unique_ptr<Getter> getter,
+                                                           std::unique_ptr<Setter> setter);
 
 // Returns only for a usable self: a non-null pointer, or a handle that is set (and alive, as its
 // boolean test says); otherwise raises the host's own error.
@@ -224,8 +226,8 @@ requires(!std::is_pointer_v<H> && std::is_constructible_v<bool, H const&>) void 
 
 namespace detail {
 // Prepares the host's string types for class definitions; counted for tests.
-void initStringDataTypes() noexcept;
-std::size_t initStringDataTypesCount() noexcept;
+VX_ZELT_API void initStringDataTypes() noexcept;
+VX_ZELT_API std::size_t initStringDataTypesCount() noexcept;
 }  // namespace detail
 
 namespace basic {
@@ -234,7 +236,7 @@ namespace basic {
 using Copier = void (*)(void* destination, void const* source);
 
 // Maps outside objects (by address) to the host objects bound to them.
-class BindingRegistry {
+class VX_ZELT_API BindingRegistry {
  public:
   // The host object bound to `pointer` in a new array, binding a new object of `className` when
   // there is none (isNew then true). A null pointer gives an empty array of the class, unbound.

@@ -2,6 +2,7 @@
 // carries the message id (catalog, key and arguments) so that callers and tests can tell it apart.
 #pragma once
 
+#include "platform/zelt/Export.h"
 #include "platform/foundation/Except.h"
 
 #include <exception>
@@ -11,7 +12,7 @@
 namespace zelt {
 
 // The error the host raises for a message id. what() is the message's error id.
-class HostError : public std::runtime_error {
+class VX_ZELT_API HostError : public std::runtime_error {
  public:
   explicit HostError(resource_core::BaseMsgID messageId);
 
@@ -30,11 +31,11 @@ namespace matrix::detail {
 // Raises the host's error for a user exception: a zelt::HostError carrying the exception's message
 // id (an exception without one gives an empty catalog and key). It does not return, except in the
 // test mode below.
-void do_legacy_qz_error(foundation::core::except::IUserException const& error);
+VX_ZELT_API void do_legacy_qz_error(foundation::core::except::IUserException const& error);
 
 // Test hook: when set, do_legacy_qz_error returns instead of raising, so that the fallback of its
 // callers can be reached. Off by default.
-void setLegacyQzErrorReturnsForTesting(bool returns) noexcept;
+VX_ZELT_API void setLegacyQzErrorReturnsForTesting(bool returns) noexcept;
 
 }  // namespace matrix::detail
 
@@ -42,7 +43,7 @@ void setLegacyQzErrorReturnsForTesting(bool returns) noexcept;
 // call come back, the message's own exception is thrown instead, exactly as
 // vx::zero::reportException would throw it.
 template <class M>
-[[noreturn]] void qzErrMsgId(M const& message) {
+[[noreturn]] VX_ZELT_API void qzErrMsgId(M const& message) {
   using Wrapper = foundation::core::except::Exception<M, std::exception, void>;
   Wrapper const wrapper(message);
   matrix::detail::do_legacy_qz_error(wrapper);

@@ -10,13 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/zelt/Export.h"
 #include "platform/zelt/Factory.h"
 #include "platform/zelt/Zelt.h"
 
 namespace zelt::script {
 
 // Owns one host array.
-class Var {
+class VX_ZELT_API Var {
  public:
   Var() noexcept = default;
   explicit Var(qzArray_tag* array) noexcept : m_array(array) {}
@@ -51,56 +52,57 @@ class Var {
 };
 
 // Values a script writes.
-Var number(double value);
-Var logical(bool value);
-Var chars(std::string text);
-Var emptyArray();
+VX_ZELT_API Var number(double value);
+VX_ZELT_API Var logical(bool value);
+VX_ZELT_API Var chars(std::string text);
+VX_ZELT_API Var emptyArray();
 // A structure array of `elements` elements, each with the given fields (the arrays are copied
 // into every element).
-struct Field {
+struct VX_ZELT_API Field {
   std::string name;
   qzArray_tag const* value;
 };
-Var structure(std::vector<Field> fields, std::size_t elements = 1);
+VX_ZELT_API Var structure(std::vector<Field> fields, std::size_t elements = 1);
 // A new array holding element 0 of each given array, in order (the objects are shared).
-Var objects(std::vector<Var const*> arrays);
+VX_ZELT_API Var objects(std::vector<Var const*> arrays);
 // A new array holding the same object again.
-Var share(Var const& object);
+VX_ZELT_API Var share(Var const& object);
 // A copy of the array with its dimensions left open.
-Var withOpenDimensions(Var source);
+VX_ZELT_API Var withOpenDimensions(Var source);
 
 // The class, refusing unknown ones (host error "UnknownClass").
-COSClass& classNamed(std::string const& dottedName);
+VX_ZELT_API COSClass& classNamed(std::string const& dottedName);
 // A method of a class or its ancestors, or null.
-factory::ZeltMethod* findMethod(std::string const& dottedClass, std::string const& name);
+VX_ZELT_API factory::ZeltMethod* findMethod(std::string const& dottedClass, std::string const& name);
 // A property of a class or its ancestors, or null.
-factory::impl::PropertyImplBase* findProperty(std::string const& dottedClass, std::string const& name);
+VX_ZELT_API factory::impl::PropertyImplBase* findProperty(std::string const& dottedClass, std::string const& name);
 
 // Constructs an object of the class: the host makes the object (with the class's default
 // instance unless `withDefaultInstance` is false), then calls the class's constructor with the
 // inputs. Abstract classes and classes without a constructor are refused (host errors).
-Var construct(std::string const& dottedClass, std::vector<qzArray_tag*> const& inputs, bool withDefaultInstance = true);
+VX_ZELT_API Var construct(std::string const& dottedClass, std::vector<qzArray_tag*> const& inputs,
+                          bool withDefaultInstance = true);
 // Calls a method of the object's class with the object as first input and the extra inputs.
 // `outputs` 0 passes no output slots. Returns the outputs the method set.
-struct CallResult {
+struct VX_ZELT_API CallResult {
   int nlhs = 0;
   std::vector<Var> outputs;
 };
-CallResult call(Var const& self, std::string const& method, std::vector<qzArray_tag*> const& extra = {},
-                int outputs = 1);
+VX_ZELT_API CallResult call(Var const& self, std::string const& method, std::vector<qzArray_tag*> const& extra = {},
+                            int outputs = 1);
 // Calls a static method of a class (no inputs).
-CallResult callStatic(std::string const& dottedClass, std::string const& method, int outputs = 1);
+VX_ZELT_API CallResult callStatic(std::string const& dottedClass, std::string const& method, int outputs = 1);
 // Calls a method with exactly the given inputs (the first is not necessarily an object).
-CallResult callRaw(std::string const& dottedClass, std::string const& method, std::vector<qzArray_tag*> const& inputs,
-                   int outputs = 1);
+VX_ZELT_API CallResult callRaw(std::string const& dottedClass, std::string const& method,
+                               std::vector<qzArray_tag*> const& inputs, int outputs = 1);
 
 // Reads a property: a logical or a double as a one-element array, anything else as the array the
 // getter returned (copied, after which the getter releases its own).
-Var get(Var const& self, std::string const& property);
+VX_ZELT_API Var get(Var const& self, std::string const& property);
 // Writes a property; a property without a setter is refused (host error "ReadOnlyProperty").
-void set(Var const& self, std::string const& property, Var const& value);
+VX_ZELT_API void set(Var const& self, std::string const& property, Var const& value);
 
-std::size_t liveObjects() noexcept;
-std::size_t bindings() noexcept;
+VX_ZELT_API std::size_t liveObjects() noexcept;
+VX_ZELT_API std::size_t bindings() noexcept;
 
 }  // namespace zelt::script

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/zelt/Export.h"
+
 namespace zelt {
 
 class COSPackage;
@@ -26,7 +28,7 @@ class COSPackageInfo;
 class HostObject;
 
 namespace internal {
-struct IdEmptyPolicy {};
+struct VX_ZELT_API IdEmptyPolicy {};
 }  // namespace internal
 
 // A handle to a narrow text kept by the host for the life of the process. The null handle is the
@@ -53,30 +55,30 @@ using InternedName = COSInternedBase<internal::IdEmptyPolicy>;
 namespace internal {
 // The interned name of `text` (handed over); the same text always gives the same name. An empty
 // text gives the null name. Thread-safe.
-InternedName makeInterned(std::string text);
+VX_ZELT_API InternedName makeInterned(std::string text);
 // How many times makeInterned was called (tests check that empty names never reach the host).
-std::size_t internCallCount() noexcept;
+VX_ZELT_API std::size_t internCallCount() noexcept;
 }  // namespace internal
 
 // --- zero-filled memory ---------------------------------------------------------------------
 
 // Zero-filled memory for objects handed to the host; null when the allocation fails. Tests can make
 // the n-th later call fail once.
-void* zeroAlloc(std::size_t size) noexcept;
-void failZeroAllocAfter(std::size_t successfulCalls) noexcept;  // fails call number successfulCalls+1
-void clearZeroAllocFailure() noexcept;
-std::size_t zeroAllocCount() noexcept;  // successful zero-filled allocations so far
+VX_ZELT_API void* zeroAlloc(std::size_t size) noexcept;
+VX_ZELT_API void failZeroAllocAfter(std::size_t successfulCalls) noexcept;  // fails call number successfulCalls+1
+VX_ZELT_API void clearZeroAllocFailure() noexcept;
+VX_ZELT_API std::size_t zeroAllocCount() noexcept;  // successful zero-filled allocations so far
 
 }  // namespace zelt
 
 // The utility library's release of memory that was allocated zero-filled and handed to the host.
-void utFree(void* memory) noexcept;
-std::size_t utFreeCount() noexcept;
+VX_ZELT_API void utFree(void* memory) noexcept;
+VX_ZELT_API std::size_t utFreeCount() noexcept;
 
 // --- host arrays ------------------------------------------------------------------------------
 
 // One host array: objects of one class, numbers, logicals, characters or a structure array.
-struct qzArray_tag {
+struct VX_ZELT_API qzArray_tag {
   enum class Kind { Objects, Double, Logical, Char, Struct };
 
   Kind kind = Kind::Objects;
@@ -99,29 +101,29 @@ struct qzArray_tag {
 };
 
 // Destroys an array (null ignored): each object it holds loses one reference.
-void qzDestroyArray(qzArray_tag* array) noexcept;
+VX_ZELT_API void qzDestroyArray(qzArray_tag* array) noexcept;
 // True when the array has no elements.
-bool qzIsEmpty(qzArray_tag const* array) noexcept;
+VX_ZELT_API bool qzIsEmpty(qzArray_tag const* array) noexcept;
 // The element count; 0 for null.
-std::size_t qzGetNumberOfElements(qzArray_tag const* array) noexcept;
+VX_ZELT_API std::size_t qzGetNumberOfElements(qzArray_tag const* array) noexcept;
 // True for a structure array.
-bool qzIsStruct(qzArray_tag const* array) noexcept;
+VX_ZELT_API bool qzIsStruct(qzArray_tag const* array) noexcept;
 // A new empty array of the class (no object).
-qzArray_tag* omCreateZELTEmpty(zelt::InternedName className);
+VX_ZELT_API qzArray_tag* omCreateZELTEmpty(zelt::InternedName className);
 // Element `index` of an object array as a host interface; null when there is none.
-zelt::COSInterface* omGetArrayElement(qzArray_tag const* array, std::size_t index) noexcept;
+VX_ZELT_API zelt::COSInterface* omGetArrayElement(qzArray_tag const* array, std::size_t index) noexcept;
 // The same for an output array the host made for a call.
-zelt::COSInterface* cosiGetArrayElement(qzArray_tag const* array, std::size_t index) noexcept;
+VX_ZELT_API zelt::COSInterface* cosiGetArrayElement(qzArray_tag const* array, std::size_t index) noexcept;
 // Whether the host runs in its shared-memory mode: selects how the initialisation entry point
 // registers (tests set the answer; the default is true).
-bool omGetZeltUsingUSM() noexcept;
+VX_ZELT_API bool omGetZeltUsingUSM() noexcept;
 
 namespace zelt {
 
-void setZeltUsingUSMForTesting(bool answer) noexcept;
+VX_ZELT_API void setZeltUsingUSMForTesting(bool answer) noexcept;
 
 // The host interface of one host object.
-class COSInterface {
+class VX_ZELT_API COSInterface {
  public:
   // The pointer the object holds for class `className` (its own class or an ancestor), or null.
   virtual void* query(InternedName className) const = 0;
@@ -131,7 +133,7 @@ class COSInterface {
 };
 
 // One host object: a class, and what it holds for that class. Created by the host only.
-class HostObject final : public COSInterface {
+class VX_ZELT_API HostObject final : public COSInterface {
  public:
   enum class Holding { Nothing, Bound, Value, Framework };
 
@@ -158,14 +160,14 @@ class HostObject final : public COSInterface {
 // --- packages and classes -----------------------------------------------------------------------
 
 // Base of objects the host takes over that are allocated zero-filled and freed with utFree.
-struct ZeroFilled {
+struct VX_ZELT_API ZeroFilled {
   // Raises foundation::core::except::bad_alloc() when the memory cannot be had.
   static void* operator new(std::size_t size);
   static void operator delete(void* memory) noexcept;
 };
 
 // A package description that the host takes over.
-class COSPackageInfo : public ZeroFilled {
+class VX_ZELT_API COSPackageInfo : public ZeroFilled {
  public:
   virtual ~COSPackageInfo();
   virtual char const* getName() const = 0;
@@ -194,7 +196,7 @@ class PropertyImplBase;
 }  // namespace factory
 
 // The builder the host hands to a class description to learn its members; it owns what is added.
-class ClassBuilder {
+class VX_ZELT_API ClassBuilder {
  public:
   struct Superclass {
     InternedName name;
@@ -227,7 +229,7 @@ class ClassBuilder {
 };
 
 // A class description that the host takes over. Defaults are the host's own answers.
-class COSClassInfo : public ZeroFilled {
+class VX_ZELT_API COSClassInfo : public ZeroFilled {
  public:
   virtual ~COSClassInfo();
   virtual char const* getName() const = 0;
@@ -284,7 +286,7 @@ class COSClassInfo : public ZeroFilled {
 };
 
 // A package the host holds. Created by the host for each description it is given.
-class COSPackage {
+class VX_ZELT_API COSPackage {
  public:
   // Adds a top-level package and takes the description over.
   static void addPackage(COSPackageInfo* info);
@@ -323,7 +325,7 @@ class COSPackage {
 };
 
 // A class the host knows, found by its dotted name.
-class COSClass {
+class VX_ZELT_API COSClass {
  public:
   // The class of a dotted name (initialising its package first), or null. `function` is a host
   // function handle, unused here.
@@ -349,7 +351,7 @@ class COSClass {
 
 // The host itself: the objects it keeps, the framework classes that the framework's scripting
 // layer registers, the call log, and a reset for tests.
-class Host {
+class VX_ZELT_API Host {
  public:
   // A class whose objects the framework's scripting layer binds (models, meta classes,
   // collections): its superclass and what releasing one of its objects does with the pointer.
@@ -392,8 +394,8 @@ class Host {
 };
 
 // Raises the host's own error for an unusable self (catalog "zelt", key "InvalidSelf").
-[[noreturn]] void raiseInvalidSelf();
+[[noreturn]] VX_ZELT_API void raiseInvalidSelf();
 // Raises the host's own error for a call it refuses (catalog "zelt", the key given).
-[[noreturn]] void raiseHostError(char const* key);
+[[noreturn]] VX_ZELT_API void raiseHostError(char const* key);
 
 }  // namespace zelt

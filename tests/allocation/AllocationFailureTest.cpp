@@ -14,6 +14,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "elements/ElementClasses.h"
+#include "elements/internal/ElementOperations.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
 
 namespace {

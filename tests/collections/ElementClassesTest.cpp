@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "elements/ElementClasses.h"
+#include "elements/internal/ElementCollectionInstances.h"
 #include "collections/PrimitiveCollections.h"
 #include "metamodel/values/ValueBoxing.h"
 

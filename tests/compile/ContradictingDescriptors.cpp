@@ -4,7 +4,7 @@
 // Without CONTRADICTION everything agrees with the metamodel's table and the file compiles.
 #include <cstdint>
 
-#include "elements/DescriptorChecks.h"
+#include "elements/internal/DescriptorChecks.h"
 #include "elements/ElementQueries.h"
 
 namespace {

@@ -16,7 +16,9 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "elements/ElementClasses.h"
+#include "elements/internal/ElementOperations.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
+#include "platform/vx0/vx0.h"
 
 // Printers of the value types for test messages.
 namespace dravik::lang::view::geometry {

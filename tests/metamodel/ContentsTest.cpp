@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "metamodel/values/DatatypeSerializers.h"
+#include "metamodel/values/internal/DatatypeSerializers.h"
 #include "tests/metamodel/RegistryHelpers.h"
 
 namespace {

@@ -13,6 +13,8 @@
 
 #include "metamodel/MetaPackageDravik_lang_view.h"
 #include "platform/syntax/syntax.h"
+#include "platform/vx0/internal/FailureInjection.h"
+#include "platform/vx0/vx0.h"
 
 namespace metamodel_test {
 

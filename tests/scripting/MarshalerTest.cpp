@@ -6,7 +6,7 @@
 
 #include "metamodel/MetaPackageDravik_lang_view.h"
 #include "metamodel/values/ValueBoxing.h"
-#include "scripting/HostNames.h"
+#include "scripting/internal/HostNames.h"
 
 namespace scripting_test {
 namespace {

@@ -10,8 +10,8 @@
 #include "elements/GraphView.h"
 #include "elements/Style.h"
 #include "platform/syntax/syntax.h"
-#include "scripting/ElementWrappers.h"
-#include "scripting/HostNames.h"
+#include "scripting/internal/ElementWrappers.h"
+#include "scripting/internal/HostNames.h"
 
 namespace scripting_test {
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "metamodel/MetaPackageDravik_lang_view.h"
-#include "scripting/ElementWrappers.h"
-#include "scripting/ScriptingPackages.h"
+#include "scripting/internal/ElementWrappers.h"
+#include "scripting/internal/ScriptingPackages.h"
 
 namespace scripting_test {
 namespace {

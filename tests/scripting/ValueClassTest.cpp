@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "metamodel/values/ValueTypes.h"
-#include "scripting/HostNames.h"
+#include "scripting/internal/HostNames.h"
 
 namespace scripting_test {
 namespace {

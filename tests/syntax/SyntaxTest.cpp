@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/syntax/syntax.h"
+#include "platform/vx0/internal/FailureInjection.h"
+#include "platform/vx0/vx0.h"
 
 namespace {
 

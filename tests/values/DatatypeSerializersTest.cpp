@@ -1,6 +1,6 @@
 // The datatype serializers of the registered metamodel: reading and writing each field, the order
 // of their checks and the messages they raise, default and empty values, and the combines.
-#include "metamodel/values/DatatypeSerializers.h"
+#include "metamodel/values/internal/DatatypeSerializers.h"
 
 #include "metamodel/MetaPackageDravik_lang_view.h"
 #include "metamodel/values/ValueBoxing.h"

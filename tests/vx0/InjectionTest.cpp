@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/vx0/vx0.h"
+#include "platform/vx0/internal/FailureInjection.h"
 
 namespace {
 

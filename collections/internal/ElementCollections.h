@@ -3,9 +3,10 @@
 // and of the factory, which each element class states with its own sources.
 #pragma once
 
+#include "metamodel/Export.h"
 #include "collections/ElementSequence.h"
 #include "collections/UnorderedElementSet.h"
-#include "metamodel/TypeFactories.h"
+#include "metamodel/internal/TypeFactories.h"
 
 namespace vx::zero::collections {
 

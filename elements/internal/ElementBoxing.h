@@ -2,14 +2,14 @@
 // class): the payload functions (deleter, cloner, comparator, hasher) of a boxed handle, the
 // check that a value holds an element of the class, the typed read and the element value.
 //
-// Each handle class's header expands DRAVIK_VIEW_DECLARE_ELEMENT_BOXING right after the class, so
-// that no unit takes the framework's generic payload functions for it by mistake; its source
-// expands DRAVIK_VIEW_DEFINE_ELEMENT_BOXING.
+// Each handle class's header expands DRAVIK_VIEW_DECLARE_ELEMENT_BOXING (ElementDeclarations.h)
+// right after the class, so that no unit takes the framework's generic payload functions for it
+// by mistake; its source expands DRAVIK_VIEW_DEFINE_ELEMENT_BOXING.
 #pragma once
 
 #include <cstdint>
 
-#include "elements/ElementSupport.h"
+#include "elements/ElementDeclarations.h"
 
 namespace dravik::lang::view::elements::boxing {
 
@@ -43,28 +43,6 @@ std::uint64_t hashHandle(void const* payload) {
 }
 
 }  // namespace dravik::lang::view::elements::boxing
-
-#define DRAVIK_VIEW_DECLARE_ELEMENT_BOXING(H)                                                    \
-  namespace vx::zero {                                                                           \
-  template <>                                                                                    \
-  void Value::genericDeleter<H>(void* payload);                                                  \
-  template <>                                                                                    \
-  void* Value::genericCloner<H>(void const* payload);                                            \
-  template <>                                                                                    \
-  bool Value::genericComparator<H>(void const* a, void const* b);                                \
-  template <>                                                                                    \
-  std::uint64_t Value::genericHasher<H>(void const* payload);                                    \
-  /* Kind empty or single, typed by a metaclass that conforms to H's; else                     \
-     "CannotCastIncompatibleTypes" naming the value's type. */ \
-  template <>                                                                                    \
-  void Value::checkCompatible<H>() const;                                                        \
-  /* The check, then a new handle on the payload's element (empty without payload). */           \
-  template <>                                                                                    \
-  H Value::getValue<H>() const;                                                                  \
-  /* A single value holding `element` (see elements::makeElementValue). */                       \
-  template <>                                                                                    \
-  Value Value::createElementValue<H>(meta::Property const& property, H const& element);          \
-  }
 
 #define DRAVIK_VIEW_DEFINE_ELEMENT_BOXING(H)                                             \
   namespace vx::zero {                                                                   \

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "elements/PropertyKinds.h"
+#include "elements/internal/PropertyKinds.h"
 #include "metamodel/MetamodelFacts.h"
 
 namespace dravik::lang::view::elements::checks {

@@ -13,7 +13,7 @@
 #include "metamodel/values/ValueBoxing.h"
 #include "metamodel/values/ValueTypes.h"
 #include "platform/qi/Qi.h"
-#include "scripting/HostNames.h"
+#include "scripting/internal/HostNames.h"
 
 namespace zelt::factory {
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "metamodel/Export.h"
 #include "metamodel/values/ValueTypes.h"
 #include "platform/vx0/vx0.h"
 #include "platform/zelt/Zelt.h"
@@ -18,7 +19,7 @@ zelt::InternedName makeInternedName(std::string const& text);
 
 // The host name of a class: the narrow dotted qualified name its meta class holds; empty for a
 // null class.
-std::string hostNameOf(vx::zero::meta::Class const& cls);
+DRAVIK_VIEW_API std::string hostNameOf(vx::zero::meta::Class const& cls);
 
 }  // namespace qi
 
@@ -34,6 +35,6 @@ char const* cachedClassName() noexcept;
   inline char const* cachedClassName<Namespace::Type>() noexcept { \
     return Description;                                            \
   }
-#include "scripting/ValueWrappers.def"
+#include "scripting/internal/ValueWrappers.def"
 
 }  // namespace vx::zero::qi

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "platform/vx0/Export.h"
+
 namespace vx::zero::testing {
 
-class FailureInjection {
+class VX_ZERO_API FailureInjection {
  public:
   enum class Point {
     RegisterType,                // MetaRegistry::registerType

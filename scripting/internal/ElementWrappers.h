@@ -9,7 +9,8 @@
 #include <span>
 #include <string>
 
-#include "scripting/ClassInfos.h"
+#include "metamodel/Export.h"
+#include "scripting/internal/ClassInfos.h"
 
 namespace dravik::lang::view::qi {
 
@@ -37,7 +38,7 @@ struct CreateIntoEntry {
   std::unique_ptr<zelt::factory::ZeltMethod> (*method)(char const* name);
 };
 
-std::span<PropertyEntry const> propertyTable() noexcept;
+DRAVIK_VIEW_API std::span<PropertyEntry const> propertyTable() noexcept;
 std::span<CreateIntoEntry const> createIntoTable() noexcept;
 
 // The getter object of a property row, and its setter object (none for the collection kinds).
@@ -69,7 +70,7 @@ class ElementWrapper : public vx::zero::qi::VX0WrapperInfo<X> {
   static void invokeStaticMetaClass(void* client, int& nlhs, qzArray_tag** plhs, int nrhs, qzArray_tag* const* prhs,
                                     MetaClassTarget target);
   // Adds a new description of the class to the package being initialised.
-  static void registerWrapperClass(zelt::COSPackage* package);
+  DRAVIK_VIEW_API static void registerWrapperClass(zelt::COSPackage* package);
 };
 
 }  // namespace dravik::lang::view::qi
@@ -81,4 +82,4 @@ class ElementWrapper : public vx::zero::qi::VX0WrapperInfo<X> {
   namespace Namespace::qi {                                                                          \
   class Class##Wrapper final : public ::dravik::lang::view::qi::ElementWrapper<Namespace::Class> {}; \
   }
-#include "scripting/ElementWrappers.def"
+#include "scripting/internal/ElementWrappers.def"

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/vx0/vx0.h"
+#include "metamodel/Export.h"
+#include "platform/vx0/Builder.h"
+#include "platform/vx0/MetaRegistry.h"
 
 // The factories' signatures.
 #define DRAVIK_VIEW_COLLECTION_FACTORY(factory)                                   \
@@ -52,13 +54,13 @@ DRAVIK_VIEW_TYPE_FACTORIES(DRAVIK_VIEW_DECLARE_BUILT, DRAVIK_VIEW_DECLARE_UNBUIL
 
 namespace dravik::lang::view {
 
-struct TypeFactories {
+struct DRAVIK_VIEW_API TypeFactories {
   vx::zero::meta::CollectionFactory collection = nullptr;
   vx::zero::meta::BuilderFactory builder = nullptr;  // null for abstract classes and datatypes
 };
 
 // The factories of the type with this narrow qualified name ("dravik.lang.view.BlockView").
 // Raises std::out_of_range for a name that is not a type of this metamodel.
-TypeFactories typeFactoriesOf(std::string_view qualifiedName);
+DRAVIK_VIEW_API TypeFactories typeFactoriesOf(std::string_view qualifiedName);
 
 }  // namespace dravik::lang::view

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "metamodel/MetamodelFacts.h"
-#include "scripting/ElementWrappers.h"
+#include "scripting/internal/ElementWrappers.h"
 
 namespace dravik::lang::view::qi::checks {
 

@@ -18,9 +18,9 @@
 #include "platform/qi/Qi.h"
 #include "platform/vx0/PrimitiveCollection.h"
 #include "platform/vx0/ReferenceCollection.h"
-#include "scripting/ElementWrappers.h"
-#include "scripting/HostNames.h"
-#include "scripting/ValueMarshalers.h"
+#include "scripting/internal/ElementWrappers.h"
+#include "scripting/internal/HostNames.h"
+#include "scripting/internal/ValueMarshalers.h"
 
 namespace dravik::lang::view::qi::adaptors {
 

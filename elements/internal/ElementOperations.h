@@ -1,4 +1,5 @@
-// The members every element implementation and its undo storage have, declared and defined once:
+// The members every element implementation and its undo storage have, defined once (their
+// declarations are in ElementDeclarations.h):
 // the virtual operations that the framework calls (reflection, upkeep, destruction, undo), each
 // running the kinds' rules over the class's own property list (PropertyKinds.h) and handing what
 // the list does not hold to the superclass's implementation; and the static parts of the handle
@@ -14,7 +15,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "elements/PropertyKinds.h"
+#include "elements/ElementDeclarations.h"
+#include "elements/internal/PropertyKinds.h"
 
 namespace dravik::lang::view::elements {
 
@@ -45,37 +47,6 @@ void const* identityToken() noexcept {
 }
 
 }  // namespace dravik::lang::view::elements
-
-// Inside the implementation class: the overridden virtual operations of the element base.
-#define DRAVIK_VIEW_ELEMENT_OPERATIONS                                                                            \
-  vx::zero::meta::Class const& getMetaClass() const override;                                                     \
-  void invalidate() override;                                                                                     \
-  bool hasPropertyValue(vx::zero::meta::Property const& property, ::dravik::lang::view::elements::Tag const& tag) \
-      const override;                                                                                             \
-  vx::zero::Value getPropertyValue(vx::zero::meta::Property const& property,                                      \
-                                   ::dravik::lang::view::elements::Tag const& tag) const override;                \
-  void setPropertyValue(vx::zero::meta::Property const& property, vx::zero::Value const& value,                   \
-                        ::dravik::lang::view::elements::Tag const& tag) override;                                 \
-  void doDestroy(bool disassociate, bool notify) override;                                                        \
-  void inverseAdd(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) override;      \
-  void inverseRemove(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) override;   \
-  bool inverseContainsProxyTo(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property)    \
-      const override;                                                                                             \
-  void disassociateIncoming() override;                                                                           \
-  void convertReferencesToProxies(bool persistent, boost::optional<vx::zero::ProxyId>& proxyId) override;         \
-  void basicDisassociateAll() override;                                                                           \
-  vx::zero::ModelElementImpl::Changes* createChanges() const override;                                            \
-  vx::zero::ModelElementImpl::Storage* createStorage() const override;                                            \
-  void copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const override;               \
-  void copyStateFromStorage(vx::zero::ModelElementImpl::Storage& storage) override;                               \
-  vx::zero::meta::Property getPropertyByIndex(std::uint64_t index) const override;                                \
-  void creationTakenBack() noexcept override;
-
-// Inside the storage class: its overridden virtual operations.
-#define DRAVIK_VIEW_STORAGE_OPERATIONS                                  \
-  void revertUnchanged(vx::zero::ModelElementImpl* element) override;   \
-  vx::zero::Value getOldValue(vx::zero::meta::Property const& property, \
-                              ::dravik::lang::view::elements::Tag const& tag) const override;
 
 // In the class's source: the definitions of both, for implementation class Impl whose handle
 // class is Handle (its metaClass() is the class's meta class).

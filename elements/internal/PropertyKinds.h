@@ -28,12 +28,10 @@
 
 #include "collections/ElementSequence.h"
 #include "collections/PrimitiveCollections.h"
-#include "elements/ElementSupport.h"
-#include "elements/SparseMap.h"
+#include "elements/ElementBuilders.h"
+#include "elements/internal/SparseMap.h"
 
 namespace dravik::lang::view::elements {
-
-using ChildBuilder = std::unique_ptr<vx::zero::ModelElement::Builder>;
 
 // The object behind a const reference, for the members that const operations keep up to date (a
 // resolved proxy, a collection created on first use, a snapshot kept for later calls). Access

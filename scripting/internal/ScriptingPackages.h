@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "metamodel/Export.h"
 #include "platform/qi/Qi.h"
 #include "platform/zelt/Zelt.h"
 
 namespace vx::zero::qi {
 
-class EmptyParentPackage : public zelt::COSPackageInfo {
+class DRAVIK_VIEW_API EmptyParentPackage : public zelt::COSPackageInfo {
  public:
   using Registrar = TypeMarshalerRegistrar;
 

@@ -10,9 +10,9 @@
 
 #include "platform/qi/Qi.h"
 #include "platform/zelt/QzError.h"
-#include "scripting/ElementWrappers.h"
-#include "scripting/HostNames.h"
-#include "scripting/PropertyAdaptors.h"
+#include "scripting/internal/ElementWrappers.h"
+#include "scripting/internal/HostNames.h"
+#include "scripting/internal/PropertyAdaptors.h"
 
 namespace dravik::lang::view::qi::adaptors {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "metamodel/values/ValueTypes.h"
-#include "scripting/ClassInfos.h"
+#include "scripting/internal/ClassInfos.h"
 
 namespace vx::zero::qi {
 
@@ -30,4 +30,4 @@ class ValueWrapper : public zelt::factory::NonHandleClassInfo<T, T> {
   namespace Namespace::qi {                                                            \
   class Type##Wrapper final : public ::vx::zero::qi::ValueWrapper<Namespace::Type> {}; \
   }
-#include "scripting/ValueWrappers.def"
+#include "scripting/internal/ValueWrappers.def"
