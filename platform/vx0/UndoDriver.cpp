@@ -516,6 +516,11 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     if (model != nullptr) model->m_preparingReplay = preparing;
     m_counterpart = std::move(now);
   }
+  void prefetch() const noexcept override {
+    __builtin_prefetch(m_element.get());
+    __builtin_prefetch(m_own.get());
+    __builtin_prefetch(m_counterpart.get());
+  }
   void undo() override { apply(); }
   void redo() override { apply(); }
   // Puts back the state before this record's step: a finished step is replayed the other way (its
