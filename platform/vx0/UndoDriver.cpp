@@ -313,6 +313,11 @@ void ModelImpl::settleSnapshot(CollectionSlots& snapshot) {
   Link& link = *snapshot.getUndoLink();
   if (link.live != nullptr && link.state != Link::State::None) {
     CollectionSlots& live = *link.live;
+    if (link.state == Link::State::Pending) {
+      // Nothing to take back: the live slots as they stand, copied straight across.
+      snapshot.rawReserve(live.slotCount());
+      if (snapshot.rawCopy(live)) return forgetCollection(snapshot);
+    }
     Contents contents = live.rawContents();
     if (link.state == Link::State::Bound) {
       replayEdits(VectorSlots{contents}, *link.edits, link.begin, link.edits->size(), false);
