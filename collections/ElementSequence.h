@@ -162,6 +162,12 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
     this->m_elements.swap(same->m_elements);
     return true;
   }
+  bool rawCopy(CollectionSlots const& source) noexcept override {
+    auto const* same = dynamic_cast<ElementSequence const*>(&source);
+    if (same == nullptr) return false;
+    this->m_elements.assign(same->m_elements.begin(), same->m_elements.end());
+    return true;
+  }
   void rawAssign(CollectionEdit::Contents const& contents) noexcept override {
     this->m_elements.clear();
     for (ModelElement const& element : contents) this->m_elements.push_back(collections::typedHandle<T>(element));

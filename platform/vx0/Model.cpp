@@ -42,6 +42,7 @@ class ModelImpl::CreationRecord : public ChangeRecord {
     m_undone = true;
     m_model.m_log.record(ModelEvent::Kind::Destroyed, impl.getUuid(), -1, "creation undone");
   }
+  void prefetch() const noexcept override { __builtin_prefetch(m_element.get()); }
   void redo() override {
     auto& impl = *m_element;
     if (impl.m_uuidEntry == UuidEntry::Hidden)
@@ -331,11 +332,26 @@ void ModelImpl::replay(std::size_t entry, bool undoing) {
   RecordingSuppressor restoring(this);
   std::unique_ptr<ChangeRecord> const* const records = recordsBegin(entry);
   std::size_t const count = static_cast<std::size_t>(recordsEnd(entry) - records);
-  for (std::size_t k = 0; k < count; ++k) records[k]->beforeReplay();
+  // The records and what they refer to lie scattered on the heap: each pass asks for a record
+  // two strides ahead, and for what that record reads one stride ahead, so that a large entry
+  // does not wait for memory at every record.
+  constexpr std::size_t kStride = 8;
+  auto const ahead = [count](std::size_t k, auto&& at) {
+    if (k + 2 * kStride < count) __builtin_prefetch(&at(k + 2 * kStride));
+    if (k + kStride < count) at(k + kStride).prefetch();
+  };
+  auto const inOrder = [records](std::size_t k) -> ChangeRecord& { return *records[k]; };
+  for (std::size_t k = 0; k < count; ++k) {
+    ahead(k, inOrder);
+    records[k]->beforeReplay();
+  }
   auto const step = [&](std::size_t k) -> ChangeRecord& { return undoing ? *records[count - 1 - k] : *records[k]; };
   std::size_t done = 0;
   try {
-    for (; done < count; ++done) undoing ? step(done).undo() : step(done).redo();
+    for (; done < count; ++done) {
+      ahead(done, step);
+      undoing ? step(done).undo() : step(done).redo();
+    }
   } catch (...) {
     try {
       step(done).revertStep(undoing, false);

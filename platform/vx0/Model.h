@@ -49,6 +49,8 @@ class VX_ZERO_API ChangeRecord : public PooledAllocation {
   // Called on every record of an undo entry before the entry is undone or redone (the records of
   // element storages take the state to go back to then).
   virtual void beforeReplay() {}
+  // Asks for the memory that this record's next replay step reads, a few records ahead of it.
+  virtual void prefetch() const noexcept {}
   virtual void undo() = 0;
   virtual void redo() = 0;
   // Puts back the state from before this record's step of an undo (`undoing`) or redo, when a

@@ -123,6 +123,12 @@ class VX_ZERO_API CollectionSlots {
     (void)other;
     return false;
   }
+  // Takes a copy of the slots of a collection of the same kind, room for them made beforehand
+  // (rawReserve); false (nothing done) for another kind.
+  virtual bool rawCopy(CollectionSlots const& source) noexcept {
+    (void)source;
+    return false;
+  }
 
   // The undo driver's bookkeeping (CollectionUndoLink.h): the edits journaled while a derived
   // snapshot depends on them, or, for a snapshot, where its contents come from.

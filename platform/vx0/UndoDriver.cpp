@@ -313,6 +313,11 @@ void ModelImpl::settleSnapshot(CollectionSlots& snapshot) {
   Link& link = *snapshot.getUndoLink();
   if (link.live != nullptr && link.state != Link::State::None) {
     CollectionSlots& live = *link.live;
+    if (link.state == Link::State::Pending) {
+      // Nothing to take back: the live slots as they stand, copied straight across.
+      snapshot.rawReserve(live.slotCount());
+      if (snapshot.rawCopy(live)) return forgetCollection(snapshot);
+    }
     Contents contents = live.rawContents();
     if (link.state == Link::State::Bound) {
       replayEdits(VectorSlots{contents}, *link.edits, link.begin, link.edits->size(), false);
@@ -515,6 +520,11 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     }
     if (model != nullptr) model->m_preparingReplay = preparing;
     m_counterpart = std::move(now);
+  }
+  void prefetch() const noexcept override {
+    __builtin_prefetch(m_element.get());
+    __builtin_prefetch(m_own.get());
+    __builtin_prefetch(m_counterpart.get());
   }
   void undo() override { apply(); }
   void redo() override { apply(); }
