@@ -22,102 +22,35 @@
 #include <utility>
 #include <vector>
 
+#include "platform/vx0/LinearProbingTable.h"
+
 namespace dravik::lang::view::elements {
 
-// The entries of a map: open addressing with linear probing over a power of two of (key, value)
-// slots, a null key marking a free slot (no entry has a null key), at most three quarters of them
-// used. A removal shifts the following entries back, so no tombstones pile up. Values are moved,
-// never copied.
-template <class Key, class V>
-class PointerKeyedTable {
+// The entries of a map: a linear-probing table keyed by element pointer, a null key marking a
+// free slot (so no entry has a null key).
+template <class Key>
+struct PointerKeyTraits {
   static_assert(std::is_pointer_v<Key>, "the keys are element pointers");
-
- public:
-  PointerKeyedTable() = default;
-  PointerKeyedTable(PointerKeyedTable const&) = delete;
-  PointerKeyedTable& operator=(PointerKeyedTable const&) = delete;
-
-  std::size_t size() const noexcept { return m_size; }
-  // The value of `key`, or null.
-  V* find(Key key) noexcept {
-    std::size_t const i = slotOf(key);
-    return i == kNone ? nullptr : &m_slots[i].value;
-  }
-  V const* find(Key key) const noexcept {
-    std::size_t const i = slotOf(key);
-    return i == kNone ? nullptr : &m_slots[i].value;
-  }
-  // The value of `key`, entered as `value` when there was none (then true; otherwise `value` is
-  // left as it was). Raises only when the table must grow and cannot; it is then unchanged.
-  std::pair<V*, bool> emplace(Key key, V&& value) {
-    if (key == nullptr) throw std::invalid_argument("a null key marks a free slot");
-    if (V* held = find(key)) return {held, false};
-    if ((m_size + 1) * 4 > m_slots.size() * 3) grow();
-    ++m_size;
-    return {&place(key, std::move(value)), true};
-  }
-  // Removes the entry of `key` and hands its value out; nullopt when there is none.
-  std::optional<V> take(Key key) noexcept {
-    std::size_t hole = slotOf(key);
-    if (hole == kNone) return std::nullopt;
-    std::optional<V> taken(std::move(m_slots[hole].value));
-    // Entries after the hole that could sit in it (their home is not between the hole and
-    // themselves) move back into it, so that every entry stays reachable from its home.
-    for (std::size_t i = next(hole); m_slots[i].key != nullptr; i = next(i)) {
-      std::size_t const distanceToHome = (i - home(m_slots[i].key)) & mask();
-      std::size_t const distanceToHole = (i - hole) & mask();
-      if (distanceToHome >= distanceToHole) {
-        m_slots[hole] = std::move(m_slots[i]);
-        hole = i;
-      }
-    }
-    m_slots[hole] = Slot();
-    --m_size;
-    return taken;
-  }
-
- private:
-  static constexpr std::size_t kMinSlots = 16;
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  struct Slot {
-    Key key = nullptr;
-    V value{};
-  };
-
-  std::size_t mask() const noexcept { return m_slots.size() - 1; }
-  std::size_t next(std::size_t i) const noexcept { return (i + 1) & mask(); }
   // Element addresses differ by multiples of the allocation granule: multiplied and folded, so
   // that neighbouring elements spread over the table.
-  std::size_t home(Key key) const noexcept {
+  static std::uint64_t hash(Key key) noexcept {
     std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9e3779b97f4a7c15ULL;
-    h ^= h >> 29;
-    return static_cast<std::size_t>(h) & mask();
+    return h ^ (h >> 29);
   }
-  // The slot holding `key`, or kNone.
-  std::size_t slotOf(Key key) const noexcept {
-    if (m_slots.empty() || key == nullptr) return kNone;
-    for (std::size_t i = home(key);; i = next(i)) {
-      if (m_slots[i].key == key) return i;
-      if (m_slots[i].key == nullptr) return kNone;
-    }
+  template <class V>
+  static bool isFree(Key key, V const&) noexcept {
+    return key == nullptr;
   }
-  // Puts an entry that is not in the table into the first free slot from its home.
-  V& place(Key key, V&& value) noexcept {
-    std::size_t i = home(key);
-    while (m_slots[i].key != nullptr) i = next(i);
-    m_slots[i].key = key;
-    m_slots[i].value = std::move(value);
-    return m_slots[i].value;
-  }
-  void grow() {
-    std::vector<Slot> old(m_slots.empty() ? kMinSlots : 2 * m_slots.size());
-    old.swap(m_slots);
-    for (Slot& slot : old)
-      if (slot.key != nullptr) place(slot.key, std::move(slot.value));
-  }
+};
 
-  std::vector<Slot> m_slots;  // a power of two of them, or none
-  std::size_t m_size = 0;
+template <class Key, class V>
+class PointerKeyedTable : public vx::zero::LinearProbingTable<Key, V, PointerKeyTraits<Key>> {
+ public:
+  // As the table's emplace; a null key, which would mark a free slot, raises.
+  std::pair<V*, bool> emplace(Key key, V&& value) {
+    if (key == nullptr) throw std::invalid_argument("a null key marks a free slot");
+    return vx::zero::LinearProbingTable<Key, V, PointerKeyTraits<Key>>::emplace(key, std::move(value));
+  }
 };
 
 // What both maps share: the entries behind a mutex, made when the library is loaded (an empty
