@@ -15,6 +15,7 @@
 #include "collections/PrimitiveCollections.h"
 #include "metamodel/values/ValueBoxing.h"
 #include "platform/vx0/vx0.h"
+#include "tests/values/ValueTestSupport.h"
 
 // Readable items in test failures.
 namespace dravik::lang::view::geometry {
@@ -30,8 +31,8 @@ using dravik::lang::view::geometry::Rect2D;
 using dravik::lang::view::geometry::Size;
 using dravik::lang::view::style::Color;
 
-using CannotCastException =
-    foundation::core::except::Exception<vx0::messages::CannotCastIncompatibleTypes, std::exception, void>;
+using value_tests::CannotCastException;
+using value_tests::expectCannotCast;
 
 // The registry's datatype of T; created in the registry's model when the metamodel has not
 // registered it in this process.
@@ -58,17 +59,6 @@ meta::Type registryDataType() {
 template <class T>
 Value box(T const& item) {
   return dravik::lang::view::values::makeSingleValue<T>(registryDataType<T>(), item);
-}
-
-// Runs `call` and expects "CannotCastIncompatibleTypes" naming `offeredType`.
-template <class Call>
-void expectCannotCast(Call&& call, std::u16string const& offeredType) {
-  try {
-    call();
-    ADD_FAILURE() << "expected CannotCastIncompatibleTypes";
-  } catch (CannotCastException const& e) {
-    EXPECT_EQ(e.message(), vx0::messages::CannotCastIncompatibleTypes(offeredType));
-  }
 }
 
 class PrimitiveTest : public ::testing::Test {
