@@ -688,6 +688,13 @@ vx::zero::Value keptSnapshotValue(Storage const& storage, Make&& make) {
 // constructors). D::containment: a containment (its children are destroyed with the element);
 // otherwise a many reference. D::opposite: the element class's property pointing back, or
 // nullptr.
+// True while the framework derives an old-value snapshot from an earlier position of a
+// collection's journal (the collection may be empty now).
+inline bool derivingFromJournal(vx::zero::ModelElementImpl const& self) noexcept {
+  vx::zero::ModelImpl const* model = self.getModelImpl();
+  return model != nullptr && model->derivingFromJournal();
+}
+
 template <class D>
 struct ManyProperty : PropertyKind<D> {
   static constexpr Group group = Group::Collection;
@@ -763,7 +770,7 @@ struct ManyProperty : PropertyKind<D> {
   // loaded first, so that the snapshot holds what the element really had.
   template <class Self, class Storage>
   static void copyValue(Self const& self, Storage& storage) {
-    if (!has(self)) return;
+    if (!has(self) && !derivingFromJournal(self)) return;
     auto* live = collection(self);
     auto snapshot = makeSequence(nullptr);
     vx::zero::ModelElementImpl::_basicCopyValues(snapshot.get(), live);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,8 +44,9 @@ class VX_ZERO_API CollectionSlots::UndoLink {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool forward = false;
-  std::size_t size = 0;                         // the snapshot's element count
-  ModelElementImpl::Storage* holder = nullptr;  // the storage that lists this snapshot
+  std::size_t size = 0;                                  // the snapshot's element count
+  ModelElementImpl::Storage* holder = nullptr;           // the storage that lists this snapshot
+  std::uint64_t index = static_cast<std::uint64_t>(-1);  // the holder's property it is the old value of (or none)
 };
 
 }  // namespace vx::zero

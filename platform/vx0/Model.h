@@ -227,6 +227,10 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // Fills in the contents of every snapshot of `storage` that is still derived, or of one.
   static void settleSnapshots(ModelElementImpl::Storage& storage);
   static void settleSnapshot(CollectionSlots& snapshot);
+  // True while an old-value copy derives a collection's snapshot from an earlier position of its
+  // journal: the copy is made even when the collection is empty now.
+  bool derivingFromJournal() const noexcept { return m_deriveFrom != kJournalEnd; }
+  static constexpr std::size_t kJournalEnd = static_cast<std::size_t>(-1);
 
   // --- proxies (Proxies.cpp) --------------------------------------------------------------
   // A proxy is a live element of a concrete class that stands for an element not loaded here,
@@ -278,8 +282,9 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   void foldStorages(std::size_t level);
   void dropStorages(std::size_t level) noexcept;
   void closeStorages();
+  // `from`: the journal position the snapshot starts at (kJournalEnd: now).
   static void deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live, ModelElementImpl::Storage& holder,
-                             bool preparingReplay);
+                             bool preparingReplay, std::size_t from);
   static void keepDerivedSnapshots(ModelElementImpl::Storage& storage);
   static void endJournal(CollectionSlots& live) noexcept;
   static void releaseIfIdle(CollectionSlots& live) noexcept;
@@ -333,6 +338,9 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // The storage that an old-value copy is filling, and whether that copy prepares an undo or redo.
   ModelElementImpl::Storage* m_copyingInto = nullptr;
   bool m_preparingReplay = false;
+  // Set while a nested level's journal position becomes a snapshot of its own: the position the
+  // snapshot being derived starts at, instead of the journal's end.
+  std::size_t m_deriveFrom = kJournalEnd;
   bool m_replaying = false;  // while an undo or redo runs its steps
   // An emptied collection journal kept for the next one, so that a bracket per child allocates
   // no journal.

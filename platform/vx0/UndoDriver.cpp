@@ -196,6 +196,28 @@ void replayEdits(Slots slots, CollectionEditLog const& edits, std::size_t begin,
   walk(slots);
 }
 
+// Takes the live collection back to what it held at `position` of its journal; the edits since
+// then leave the journal.
+void rollBackJournal(CollectionSlots& live, CollectionEditLog& journal, std::size_t position) {
+  replayEdits(LiveSlots{live}, journal, position, journal.size(), false);
+  journal.erase(journal.begin() + static_cast<std::ptrdiff_t>(position), journal.end());
+}
+
+// The element count a collection of `size` elements had before edits[position, end of edits).
+std::size_t sizeBefore(CollectionEditLog const& edits, std::size_t position, std::size_t size) noexcept {
+  using Kind = CollectionEdit::Kind;
+  for (std::size_t i = edits.size(); i-- > position;) {
+    CollectionEdit const& edit = edits[i];
+    if (edit.kind == Kind::Insert)
+      --size;
+    else if (edit.kind == Kind::Erase)
+      ++size;
+    else if (edit.kind == Kind::Replace)
+      size = edit.replaced->first.size();
+  }
+  return size;
+}
+
 }  // namespace
 
 CollectionSlots::CollectionSlots() = default;
@@ -278,7 +300,7 @@ void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
 
 // A snapshot of `live` for the storage being filled, derived from the live collection's edits.
 void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live, ModelElementImpl::Storage& holder,
-                               bool preparingReplay) {
+                               bool preparingReplay, std::size_t from) {
   std::unique_ptr<Link>& liveSlot = live.m_undoLink;
   auto link = std::make_unique<Link>();
   if (!liveSlot) liveSlot = std::make_unique<Link>();
@@ -288,6 +310,7 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
   link->liveOwner = ModelElement(live.slotsOwner());
   link->size = live.slotCount();
   link->holder = &holder;
+  link->index = holder.m_copyingIndex;
   if (preparingReplay) {
     reserveOneMore(liveLink.pending);
     link->state = Link::State::Pending;
@@ -302,6 +325,10 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
     link->state = Link::State::Bound;
     link->edits = liveLink.journal;
     link->begin = liveLink.journal->size();
+    if (from < link->begin) {
+      link->size = sizeBefore(*link->edits, from, link->size);
+      link->begin = from;
+    }
     liveLink.bound.push_back(&snapshot);
   }
   holder.m_derived.push_back(&snapshot);
@@ -346,7 +373,7 @@ bool ModelImpl::copyCollection(CollectionSlots* target, CollectionSlots const* s
     ModelImpl* model = source->slotsOwner()->getModelImpl();
     if (model == nullptr || model->m_copyingInto == nullptr) return false;
     auto& live = const_cast<CollectionSlots&>(*source);
-    deriveSnapshot(*target, live, *model->m_copyingInto, model->m_preparingReplay);
+    deriveSnapshot(*target, live, *model->m_copyingInto, model->m_preparingReplay, model->m_deriveFrom);
     return true;
   }
   if (target->slotsOwner() == nullptr || !target->supportsEditJournal()) return false;
@@ -370,9 +397,7 @@ bool ModelImpl::copyCollection(CollectionSlots* target, CollectionSlots const* s
   std::size_t const sizeBefore = target->slotCount();
   if (from->state == Link::State::Bound) {
     // Rollback: the edits since the snapshot are taken back and leave the journal.
-    CollectionEditLog& journal = *from->edits;
-    replayEdits(LiveSlots{*target}, journal, from->begin, journal.size(), false);
-    journal.erase(journal.begin() + static_cast<std::ptrdiff_t>(from->begin), journal.end());
+    rollBackJournal(*target, *from->edits, from->begin);
     return true;
   }
   replayEdits(LiveSlots{*target}, *from->edits, from->begin, from->end, from->forward);
@@ -429,6 +454,13 @@ void ModelImpl::keepDerivedSnapshots(ModelElementImpl::Storage& storage) {
 // bracket) needs a copy of this record's own, in a storage made then. A setter bracket inside a
 // transaction therefore copies each value once, and its commit has no storage to drop.
 //
+// An ordered collection that an enclosing record took before needs no copy either: while the
+// enclosing record's snapshot is bound to the live collection, the collection journals its
+// edits, and this record keeps the journal's position at the notice (a journal mark). Rolling
+// back takes the live collection back to that position; a reader of this transaction's old
+// values gets a snapshot derived from it. A bracket per child added to a container therefore makes
+// no storage of the container's in each later bracket.
+//
 // The container link that a record puts back is the one at the record's creation; it is kept by
 // the nearest record whose storage was made with that link.
 class ModelImpl::StorageRecord final : public ChangeRecord {
@@ -474,6 +506,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
       m_sourceBits |= std::uint64_t{1} << index;
       return copied;
     }
+    if (copied == nullptr && markJournal(index)) return nullptr;
     Storage& own = ownStorage();
     copyInto(own, index);
     own.setChanged(index);
@@ -489,6 +522,43 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     storage->keepContainerOf(element);
     m_own = std::move(storage);
     m_linkKeeper = this;
+  }
+
+  // Called when this nested record's transaction commits: a storage of this record's that holds a
+  // bound snapshot becomes the enclosing record's anchor, unless it has one, so that the
+  // collection keeps journaling and the enclosing level's later brackets mark its journal instead
+  // of copying it (an enclosing record that took an empty collection stored no snapshot).
+  void handOverTo(StorageRecord& enclosing) noexcept {
+    if (enclosing.m_anchor) return;
+    if (m_anchor) {
+      enclosing.m_anchor = std::move(m_anchor);
+    } else if (m_own && holdsBoundSnapshot(*m_own)) {
+      enclosing.m_anchor = std::move(m_own);
+    }
+  }
+  // At the outermost commit: the anchor stops keeping its collection journaling.
+  void dropAnchor() noexcept { m_anchor.reset(); }
+
+  // Turns the journal marks into snapshots of this record's own storage, for a reader (the
+  // enclosing snapshots they depend on may be filled in next). A failure leaves the marks not yet
+  // turned in place.
+  void settleMarks() {
+    while (m_markCount > 0) {
+      JournalMark const mark = m_marks[m_markCount - 1];
+      Storage& own = ownStorage();
+      ModelImpl* model = m_element->getModelImpl();
+      std::size_t const from = model != nullptr ? std::exchange(model->m_deriveFrom, mark.position) : kJournalEnd;
+      try {
+        copyInto(own, mark.index);
+      } catch (...) {
+        if (model != nullptr) model->m_deriveFrom = from;
+        throw;
+      }
+      if (model != nullptr) model->m_deriveFrom = from;
+      own.setChanged(mark.index);
+      m_markBits &= ~(std::uint64_t{1} << mark.index);
+      --m_markCount;
+    }
   }
 
   // The storage that a reader of this transaction's old values gets. One that this record shares
@@ -542,8 +612,57 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   static constexpr std::uint64_t kWordBits = 64;
 
   bool has(std::uint64_t index) const noexcept {
-    if (index < kWordBits && ((m_sourceBits >> index) & 1u)) return true;
+    if (index < kWordBits && (((m_sourceBits | m_markBits) >> index) & 1u)) return true;
     return m_own && m_own->isChanged(index);
+  }
+
+  // The bound snapshot of property `index` that the nearest enclosing record holding the
+  // property's old value depends on, or null when that old value is no bound snapshot.
+  CollectionSlots* enclosingSnapshot(std::uint64_t index) const noexcept {
+    for (StorageRecord const* record = m_outer; record != nullptr; record = record->m_outer) {
+      if (!record->has(index)) continue;
+      for (std::uint8_t i = 0; i < record->m_markCount; ++i)
+        if (record->m_marks[i].index == index) return record->m_marks[i].snapshot;
+      Storage const* holder = record->m_own && record->m_own->isChanged(index) ? record->m_own.get() : record->m_source;
+      for (Storage const* storage : {holder, static_cast<Storage const*>(record->m_anchor.get())})
+        if (CollectionSlots* snapshot = storage != nullptr ? boundSnapshot(*storage, index) : nullptr) return snapshot;
+      return nullptr;
+    }
+    return nullptr;
+  }
+  static CollectionSlots* boundSnapshot(Storage const& storage, std::uint64_t index) noexcept {
+    for (CollectionSlots* snapshot : storage.m_derived) {
+      Link const& link = *snapshot->getUndoLink();
+      if (link.index == index && link.state == Link::State::Bound) return snapshot;
+    }
+    return nullptr;
+  }
+  // Keeps the journal position of property `index`'s collection instead of a copy, when an
+  // enclosing record's snapshot of it keeps the collection journaling.
+  bool markJournal(std::uint64_t index) noexcept {
+    if (m_level == 0 || index >= kWordBits || m_markCount == kMostMarks) return false;
+    CollectionSlots* snapshot = enclosingSnapshot(index);
+    if (snapshot == nullptr) return false;
+    Link const& link = *snapshot->getUndoLink();
+    Link const* liveLink = link.live != nullptr ? link.live->getUndoLink() : nullptr;
+    if (liveLink == nullptr || liveLink->journal != link.edits) return false;
+    m_marks[m_markCount++] = JournalMark{snapshot, link.edits->size(), index};
+    m_markBits |= std::uint64_t{1} << index;
+    return true;
+  }
+  static bool holdsBoundSnapshot(Storage const& storage) noexcept {
+    for (CollectionSlots const* snapshot : storage.m_derived)
+      if (snapshot->getUndoLink()->state == Link::State::Bound) return true;
+    return false;
+  }
+  // Takes the marked collections back to their positions, the newest mark first.
+  void restoreMarks() {
+    for (std::uint8_t i = m_markCount; i-- > 0;) {
+      Link const& link = *m_marks[i].snapshot->getUndoLink();
+      if (link.state != Link::State::Bound || link.live == nullptr || link.edits->size() < m_marks[i].position)
+        continue;
+      rollBackJournal(*link.live, *link.edits, m_marks[i].position);
+    }
   }
   // This record's own storage, made on first need with the container link it puts back.
   Storage& ownStorage() {
@@ -591,6 +710,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // A nested transaction's rollback: the values this record copied itself, then those it shares,
   // each with the container link of this record's creation.
   void restoreNested() {
+    restoreMarks();
     if (m_own) m_element->copyStateFromStorage(*m_own);
     if (m_own && m_source == nullptr) return;
     restoreShared(m_source != nullptr ? *m_source : *m_linkKeeper->m_own);
@@ -633,6 +753,15 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     }
   }
 
+  // A nested record's old value of an ordered collection: the live collection's journal position
+  // at the notice, and the enclosing snapshot whose binding keeps the collection journaling.
+  struct JournalMark {
+    CollectionSlots* snapshot;
+    std::size_t position;
+    std::uint64_t index;
+  };
+  static constexpr std::uint8_t kMostMarks = 2;  // further collections are copied
+
   ModelElement m_element;
   std::unique_ptr<Storage> m_own;  // null for a nested record that has copied nothing itself
   std::unique_ptr<Storage> m_counterpart;
@@ -641,6 +770,11 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   StorageRecord* m_linkKeeper;
   std::size_t m_level;
   StorageRecord* m_outer = nullptr;
+  // A storage handed over by a committed nested record, kept only for its bound snapshot.
+  std::unique_ptr<Storage> m_anchor;
+  JournalMark m_marks[kMostMarks];
+  std::uint8_t m_markCount = 0;
+  std::uint64_t m_markBits = 0;  // the properties marked (indexes below 64)
 };
 
 // --- the model's side ------------------------------------------------------------------------
@@ -739,7 +873,10 @@ void ModelImpl::foldStorages(std::size_t level) {
   auto const& open = m_open[level];
   auto const first = m_storages.begin() + static_cast<std::ptrdiff_t>(open.firstStorage);
   if (first == m_storages.end()) return;
-  for (auto it = first; it != m_storages.end(); ++it) unlinkStorage(**it);
+  for (auto it = first; it != m_storages.end(); ++it) {
+    if (StorageRecord* enclosing = (*it)->outer()) (*it)->handOverTo(*enclosing);
+    unlinkStorage(**it);
+  }
   auto next = first;
   auto kept = m_pending.begin() + static_cast<std::ptrdiff_t>(open.firstRecord);
   for (auto it = kept; it != m_pending.end(); ++it) {
@@ -767,6 +904,7 @@ void ModelImpl::dropStorages(std::size_t level) noexcept {
 // began and is unlinked from its element; the records go with the undo entry.
 void ModelImpl::closeStorages() {
   RecordingSuppressor judging(this);
+  for (StorageRecord* storageRecord : m_storages) storageRecord->dropAnchor();
   for (StorageRecord* storageRecord : m_storages) {
     try {
       keepDerivedSnapshots(storageRecord->storage());
@@ -783,6 +921,10 @@ ModelElementImpl::Storage* ModelImpl::getTransactionStorage(ModelElementImpl con
   if (m_open.empty()) return nullptr;
   StorageRecord* record = findStorage(m_open.size() - 1, element);
   if (record == nullptr) return nullptr;
+  // Filling in a snapshot ends its binding, on which the journal marks of the element's records
+  // depend: they become snapshots first.
+  for (auto* marked = static_cast<StorageRecord*>(element.m_newestStorage); marked != nullptr; marked = marked->outer())
+    marked->settleMarks();
   ModelElementImpl::Storage& storage = record->readableStorage();
   settleSnapshots(storage);  // a reader sees every old value filled in
   return &storage;

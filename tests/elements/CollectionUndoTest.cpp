@@ -98,6 +98,54 @@ TEST_F(CollectionUndo, ManyChildrenInOneTransactionAreUndoneAndRedoneExactly) {
   }
 }
 
+// Brackets nested two deep over a container that started the transaction empty: each level's
+// rollback takes the contents back to that level's first change, with and without its old value
+// read first (read also after a deeper level emptied the collection).
+TEST_F(CollectionUndo, NestedLevelsOverAContainerThatStartedEmptyRollBackToTheirOwnStart) {
+  for (bool read : {false, true}) {
+    SCOPED_TRACE(read ? "old values read" : "old values not read");
+    model = Model::create();
+    bv = blockView("bv");
+    Ports p;
+    for (int i = 0; i < 6; ++i) p.push_back(portView("p" + std::to_string(i)));
+    Ports const outerStart = {p[0], p[1], p[2]};
+    Ports const innerStart = {p[0], p[1], p[2], p[3], p[4]};
+    {
+      Transaction transaction = model->beginTransaction(false);
+      for (int i = 0; i < 3; ++i) p[i]->setBlockView(bv);
+      {
+        Transaction middle = model->beginTransaction(false);
+        p[3]->setBlockView(bv);
+        p[4]->setBlockView(bv);
+        {
+          Transaction inner = model->beginTransaction(false);
+          p[5]->setBlockView(bv);
+          ports()->eraseRange(0, ports()->size());
+          EXPECT_TRUE(contents().empty());
+          if (read) {
+            EXPECT_EQ(oldPorts(model->getTransactionStorage(*bv)), innerStart) << "the inner level's";
+          }
+        }  // rolled back
+        EXPECT_EQ(contents(), innerStart);
+        expectLinksAgree(p);
+        if (read) {
+          EXPECT_EQ(oldPorts(model->getTransactionStorage(*bv)), outerStart) << "the middle level's";
+        }
+        p[5]->setBlockView(bv);
+      }  // rolled back
+      EXPECT_EQ(contents(), outerStart);
+      expectLinksAgree(p);
+      transaction.commit();
+    }
+    model->undo();
+    EXPECT_TRUE(contents().empty());
+    expectLinksAgree(p);
+    model->redo();
+    EXPECT_EQ(contents(), outerStart);
+    expectLinksAgree(p);
+  }
+}
+
 // Block views into a graph view, by the block view's container setter and by the collection's
 // add, with a nested bracket rolled back on the way.
 TEST_F(CollectionUndo, BlockViewsIntoAGraphViewAreUndoneAndRedoneExactly) {
