@@ -212,8 +212,9 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     ModelImpl* m_model;
   };
   // Called by ModelElementImpl::notifyModifying: takes the old value of property `index` into
-  // the element's storage of every open transaction that has not taken it yet.
-  void noteModifying(ModelElementImpl& element, std::uint64_t index);
+  // the element's storage of every open transaction that has not taken it yet. True when every
+  // open transaction then holds it (the element keeps undo storages and recording is on).
+  bool noteModifying(ModelElementImpl& element, std::uint64_t index);
   // Called before a container-link change: makes sure every open transaction has a storage of
   // the element (which keeps the old link). False when the element keeps no storage (it then
   // records its changes itself).

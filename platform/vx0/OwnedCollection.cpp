@@ -18,11 +18,13 @@ std::string collectionLabel(AbstractOwnedCollection const& collection) {
 }
 
 // Before a change of an owned collection, the owner's undo storage takes the old contents (the
-// owner's copyValue of the collection property's index), as for a notice of the owner.
-void noteOwnerChange(AbstractOwnedCollection const& collection, ModelImpl& model) {
+// owner's copyValue of the collection property's index), as for a notice of the owner. True when
+// the storage of every open transaction holds them: rollback, undo and redo then restore the
+// contents through the owner.
+bool noteOwnerChange(AbstractOwnedCollection const& collection, ModelImpl& model) {
   auto const& property = collection.getCollectionProperty();
-  if (!property || property->getIndex() <= 0) return;
-  model.noteModifying(*collection.getOwner(), static_cast<std::uint64_t>(property->getIndex()));
+  if (!property || property->getIndex() <= 0) return false;
+  return model.noteModifying(*collection.getOwner(), static_cast<std::uint64_t>(property->getIndex()));
 }
 }  // namespace
 
@@ -79,7 +81,7 @@ void AbstractOwnedCollection::Operation::modifying() {
   ModelImpl* model = m_collection.getModelImpl();
   if (model) {
     model->ensureEditable("modify a collection");
-    noteOwnerChange(m_collection, *model);
+    m_ownerKeepsOldValue = noteOwnerChange(m_collection, *model);
   }
   m_before = m_collection.saveState();
   m_modifying = true;
@@ -102,7 +104,8 @@ void AbstractOwnedCollection::Operation::commit() {
   }
   --m_collection.m_openOperations;
   if (!model) return;
-  if (model->isInTransaction() && m_before) {
+  // The collection records the change itself only where its owner's undo storages do not.
+  if (model->isInTransaction() && m_before && !m_ownerKeepsOldValue) {
     std::unique_ptr<State> after = m_collection.saveState();
     model->recordChange(std::make_unique<ContentsRecord>(m_collection, std::move(m_before), std::move(after)));
   }

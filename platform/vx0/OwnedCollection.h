@@ -42,6 +42,7 @@ class VX_ZERO_API AbstractOwnedCollection {
     std::unique_ptr<State> m_before;
     bool m_modifying = false;
     bool m_done = false;
+    bool m_ownerKeepsOldValue = false;  // the owner's undo storages took the old contents
   };
 
   AbstractOwnedCollection(ModelElementImpl* owner, meta::Property property);

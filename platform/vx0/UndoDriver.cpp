@@ -848,15 +848,16 @@ ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementIm
   return raw;
 }
 
-void ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
-  if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return;
+bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
+  if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return false;
   RecordingSuppressor copying(this);            // copying old values may load; that is no change
   ModelElementImpl::Storage* copied = nullptr;  // where the enclosing level copied the value now
   for (std::size_t level = 0; level < m_open.size(); ++level) {
     StorageRecord* record = storageAt(level, element);
-    if (record == nullptr) return;
+    if (record == nullptr) return false;
     copied = record->take(index, copied);
   }
+  return true;
 }
 
 bool ModelImpl::noteContainerChange(ModelElementImpl& element) {

@@ -112,6 +112,35 @@ TEST_F(SegmentViews, UndoRestoresWaypointsAndJudgesThemBySnapshot) {
   }
 }
 
+// Point edits in a nested bracket that rolls back, between edits of the enclosing transaction:
+// the rollback, undo and redo each give the points of their own moment, and the undo entry holds
+// one change of the segment view whatever the number of edits.
+TEST_F(SegmentViews, PointEditsRollBackInANestedBracketAndUndoAndRedoAsOneChange) {
+  using Points = std::vector<geometry::Point2D>;
+  view::SegmentView s = segmentView("s");
+  {
+    Transaction transaction = model->beginTransaction(false);
+    s->getWaypointsMutable()->push_back({1, 1});
+    s->getWaypointsMutable()->push_back({2, 2});
+    {
+      Transaction nested = model->beginTransaction(false);
+      s->getWaypointsMutable()->push_back({3, 3});
+      s->getWaypointsMutable()->clear();
+      s->getWaypointsMutable()->push_back({4, 4});
+    }  // rolled back
+    EXPECT_EQ(points(s), (Points{{1, 1}, {2, 2}}));
+    s->getWaypointsMutable()->push_back({5, 5});
+    transaction.commit();
+  }
+  EXPECT_EQ(model->getLastUndoableChanges().size(), 1u);
+  model->undo();
+  EXPECT_TRUE(points(s).empty());
+  model->redo();
+  EXPECT_EQ(points(s), (Points{{1, 1}, {2, 2}, {5, 5}}));
+  model->undo();
+  EXPECT_TRUE(points(s).empty());
+}
+
 TEST_F(SegmentViews, ConnectiblesAreAReferenceListThatUndoRestores) {
   view::SegmentView s = segmentView("s");
   view::PortView pv = portView("pv");
