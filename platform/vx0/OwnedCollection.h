@@ -11,13 +11,15 @@
 #include "platform/vx0/Meta.h"
 #include "platform/vx0/Model.h"
 #include "platform/vx0/ModelElement.h"
+#include "platform/vx0/PooledAllocation.h"
 
 namespace vx::zero {
 
 class VX_ZERO_API AbstractOwnedCollection {
  public:
-  // Saved contents of a collection, for rollback and undo of one operation.
-  class State {
+  // Saved contents of a collection, for rollback and undo of one operation; from the per-thread
+  // pools, since every change of a value collection makes one.
+  class State : public PooledAllocation {
    public:
     virtual ~State() = default;
   };
