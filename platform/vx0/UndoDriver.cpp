@@ -478,6 +478,8 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
       : m_element(&enclosing.element()), m_linkKeeper(&linkKeeper), m_level(level) {}
 
   ModelElementImpl& element() const noexcept { return *m_element; }
+  // Whether this record took the old value of property `index` already.
+  bool holds(std::uint64_t index) const noexcept { return has(index); }
   // The outermost transaction's storage (only those records reach an undo entry).
   Storage& storage() const noexcept { return *m_own; }
   // The open transaction (its nesting level, 0 for the outermost) whose record this is.
@@ -850,6 +852,11 @@ ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementIm
 
 bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
   if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return false;
+  // Taken by the innermost transaction already, so by every enclosing one (each notice reaches
+  // them all): a collection's own notice right after its owner's costs no walk.
+  if (auto const* newest = static_cast<StorageRecord const*>(element.m_newestStorage);
+      newest != nullptr && newest->level() + 1 == m_open.size() && newest->holds(index))
+    return true;
   RecordingSuppressor copying(this);            // copying old values may load; that is no change
   ModelElementImpl::Storage* copied = nullptr;  // where the enclosing level copied the value now
   for (std::size_t level = 0; level < m_open.size(); ++level) {
