@@ -522,7 +522,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     m_counterpart = std::move(now);
   }
   void prefetch() const noexcept override {
-    __builtin_prefetch(m_element.get());
+    __builtin_prefetch(m_element);
     __builtin_prefetch(m_own.get());
     __builtin_prefetch(m_counterpart.get());
   }
@@ -633,7 +633,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     }
   }
 
-  ModelElement m_element;
+  ModelElementImpl* m_element;     // not counted: the model holds its elements longer than its records
   std::unique_ptr<Storage> m_own;  // null for a nested record that has copied nothing itself
   std::unique_ptr<Storage> m_counterpart;
   Storage* m_source = nullptr;     // the enclosing storage that holds the values this record shares
@@ -681,10 +681,17 @@ void ModelImpl::unlinkStorage(StorageRecord& record) noexcept {
   record.setOuter(nullptr);
 }
 
-ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementImpl& element) {
+// The lookup, inline at every notice; making a record is the rarer case.
+inline ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementImpl& element) {
   auto* enclosing = static_cast<StorageRecord*>(element.m_newestStorage);
   while (enclosing != nullptr && enclosing->level() > level) enclosing = enclosing->outer();
-  if (enclosing != nullptr && enclosing->level() == level) return enclosing;
+  if (enclosing != nullptr && enclosing->level() == level) [[likely]]
+    return enclosing;
+  return addStorage(level, element, enclosing);
+}
+
+ModelImpl::StorageRecord* ModelImpl::addStorage(std::size_t level, ModelElementImpl& element,
+                                                StorageRecord* enclosing) {
   std::unique_ptr<StorageRecord> record;
   if (enclosing != nullptr) {
     // Every enclosing level has its record already (notices reach the levels outermost first).
@@ -697,18 +704,22 @@ ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementIm
     record = std::make_unique<StorageRecord>(element, std::move(storage));
   }
   StorageRecord* raw = record.get();
-  // The record goes at the end of this transaction's own records, before those of the
-  // transactions nested in it; so does its entry in m_storages.
-  bool const nested = level + 1 < m_open.size();
-  std::size_t const position = nested ? m_open[level + 1].firstRecord : m_pending.size();
-  std::size_t const storagePosition = nested ? m_open[level + 1].firstStorage : m_storages.size();
   reserveOneMore(m_pending);
   reserveOneMore(m_storages);
-  m_pending.insert(m_pending.begin() + static_cast<std::ptrdiff_t>(position), std::move(record));
-  m_storages.insert(m_storages.begin() + static_cast<std::ptrdiff_t>(storagePosition), raw);
-  for (std::size_t inner = level + 1; inner < m_open.size(); ++inner) {
-    ++m_open[inner].firstRecord;
-    ++m_open[inner].firstStorage;
+  if (level + 1 == m_open.size()) {
+    // The innermost transaction's records end both vectors.
+    m_pending.push_back(std::move(record));
+    m_storages.push_back(raw);
+  } else {
+    // The record goes at the end of this transaction's own records, before those of the
+    // transactions nested in it; so does its entry in m_storages.
+    OpenTransaction const& nested = m_open[level + 1];
+    m_pending.insert(m_pending.begin() + static_cast<std::ptrdiff_t>(nested.firstRecord), std::move(record));
+    m_storages.insert(m_storages.begin() + static_cast<std::ptrdiff_t>(nested.firstStorage), raw);
+    for (std::size_t inner = level + 1; inner < m_open.size(); ++inner) {
+      ++m_open[inner].firstRecord;
+      ++m_open[inner].firstStorage;
+    }
   }
   linkStorage(*raw);
   return raw;
