@@ -18,6 +18,17 @@ namespace vx::zero {
 
 class ModelImpl::CreationRecord : public ChangeRecord {
  public:
+  // Made in the element's room for it (the element outlives the record): dropping it frees
+  // nothing.
+  static void* operator new(std::size_t size, ModelElementImpl& element) noexcept {
+    static_assert(sizeof(CreationRecord) <= ElementImpl::kCreationRecordSize &&
+                  alignof(CreationRecord) <= alignof(void*));
+    (void)size;
+    return element.m_creationRecordRoom;
+  }
+  static void operator delete(void*, ModelElementImpl&) noexcept {}
+  static void operator delete(void*) noexcept {}
+
   CreationRecord(ModelImpl& model, ModelElementImpl& element, ModelElementImpl* displaced)
       : m_model(model), m_element(&element), m_displaced(displaced) {}
   // Dropped while undone (rolled back, or undone and its entry discarded), the creation is taken
@@ -105,6 +116,7 @@ ModelImpl::~ModelImpl() {
   markDeleting();
   m_pending.clear();
   m_storages.clear();
+  releaseSpareRecords();
   clearUndoHistory();
   if (std::shared_ptr<DataSource> source = std::move(m_dataSource)) source->detachFromModel();
   // Break reference cycles between elements, then detach them from this model.
@@ -170,7 +182,7 @@ void ModelImpl::acceptCreated(ModelElementImpl& element) {
   ModelElementImpl* displaced = listedElement(uuid);
   if (displaced != nullptr && displaced->isAlive())
     throw DuplicateElementError("the model already holds a live element " + boost::uuids::to_string(uuid));
-  auto record = std::make_unique<CreationRecord>(*this, element, displaced);
+  std::unique_ptr<ChangeRecord> record(new (element) CreationRecord(*this, element, displaced));
   // Room for the new entries first, so that nothing below can fail halfway.
   reserveOneMore(m_all);
   reserveOneMore(m_elements);

@@ -288,6 +288,11 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   StorageRecord* storageAt(std::size_t level, ModelElementImpl& element);
   // Makes that record; `enclosing` is the element's record of the nearest enclosing level, or null.
   StorageRecord* addStorage(std::size_t level, ModelElementImpl& element, StorageRecord* enclosing);
+  // A nested level's record below `enclosing`, in a block kept from a folded one when there is one.
+  std::unique_ptr<StorageRecord> makeNestedRecord(StorageRecord& enclosing, std::size_t level);
+  // Drops a folded nested level's record, keeping its block for the next one.
+  void dropNestedRecord(std::unique_ptr<ChangeRecord>& slot) noexcept;
+  void releaseSpareRecords() noexcept;
   static StorageRecord* findStorage(std::size_t level, ModelElementImpl const& element) noexcept;
   static void linkStorage(StorageRecord& record) noexcept;
   static void unlinkStorage(StorageRecord& record) noexcept;
@@ -354,6 +359,8 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // An emptied collection journal kept for the next one, so that a bracket per child allocates
   // no journal.
   std::shared_ptr<std::vector<CollectionEdit>> m_spareJournal;
+  // Blocks of folded nested records, for the next setter brackets' records.
+  std::vector<void*> m_spareRecords;
 };
 
 // Records `exchange`, which has just made a change of state outside the elements and makes or

@@ -695,7 +695,7 @@ ModelImpl::StorageRecord* ModelImpl::addStorage(std::size_t level, ModelElementI
   std::unique_ptr<StorageRecord> record;
   if (enclosing != nullptr) {
     // Every enclosing level has its record already (notices reach the levels outermost first).
-    record = std::make_unique<StorageRecord>(*enclosing, enclosing->linkKeeper(), level);
+    record = makeNestedRecord(*enclosing, level);
     if (!record->keepsCurrentLink()) record->keepLinkOf(element);
   } else {
     std::unique_ptr<ModelElementImpl::Storage> storage(element.createStorage());
@@ -723,6 +723,39 @@ ModelImpl::StorageRecord* ModelImpl::addStorage(std::size_t level, ModelElementI
   }
   linkStorage(*raw);
   return raw;
+}
+
+// A setter bracket inside a transaction makes a nested record per element it changes and drops it
+// at its commit: the blocks of dropped ones are kept for the next (not in sanitizer builds, so
+// that the sanitizer sees each record's own allocation).
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSpareRecords = 0;
+#else
+constexpr std::size_t kSpareRecords = 64;
+#endif
+}  // namespace
+
+std::unique_ptr<ModelImpl::StorageRecord> ModelImpl::makeNestedRecord(StorageRecord& enclosing, std::size_t level) {
+  if (m_spareRecords.empty()) {
+    if (m_spareRecords.capacity() < kSpareRecords) m_spareRecords.reserve(kSpareRecords);
+    return std::make_unique<StorageRecord>(enclosing, enclosing.linkKeeper(), level);
+  }
+  void* const block = m_spareRecords.back();
+  m_spareRecords.pop_back();
+  return std::unique_ptr<StorageRecord>(::new (block) StorageRecord(enclosing, enclosing.linkKeeper(), level));
+}
+
+void ModelImpl::dropNestedRecord(std::unique_ptr<ChangeRecord>& slot) noexcept {
+  if (m_spareRecords.size() == m_spareRecords.capacity()) return slot.reset();
+  auto* const record = static_cast<StorageRecord*>(slot.release());
+  record->~StorageRecord();
+  m_spareRecords.push_back(record);
+}
+
+void ModelImpl::releaseSpareRecords() noexcept {
+  for (void* block : m_spareRecords) StorageRecord::operator delete(block, sizeof(StorageRecord));
+  m_spareRecords.clear();
 }
 
 void ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
@@ -756,7 +789,7 @@ void ModelImpl::foldStorages(std::size_t level) {
   for (auto it = kept; it != m_pending.end(); ++it) {
     if (next != m_storages.end() && it->get() == *next) {
       ++next;
-      it->reset();
+      dropNestedRecord(*it);
       continue;
     }
     if (kept != it) *kept = std::move(*it);
