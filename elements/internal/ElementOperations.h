@@ -32,6 +32,7 @@ typename Impl::Storage* ownStorage(vx::zero::ModelElementImpl::Storage& storage)
 template <class H>
 H createElement(vx::zero::Model const& model, boost::uuids::uuid const& uuid) {
   if (!model) throw vx::zero::FrameworkError("an element needs a model");
+  model->prefetchUuidEntry(uuid);
   vx::zero::Transaction transaction = model->beginTransaction(false);
   H element(new typename H::Impl(model, uuid));
   element->notifyCreated();

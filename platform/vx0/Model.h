@@ -165,6 +165,10 @@ class VX_ZERO_API ModelImpl : public RefCounted {
 
   // Called by ModelElementImpl::notifyCreated and destroy.
   void acceptCreated(ModelElementImpl& element);
+  // Asks for the memory of the UUID table's entry of `uuid` while an element of that UUID is
+  // being made, so that its announcement does not wait for it (the table is large and its
+  // entries are scattered).
+  void prefetchUuidEntry(boost::uuids::uuid const& uuid) const noexcept { m_elements.prefetch(uuid); }
   void acceptDestroyed(ModelElementImpl& element);
 
   // --- data source (DataSource.cpp) -------------------------------------------------------

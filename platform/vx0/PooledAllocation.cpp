@@ -16,14 +16,8 @@ constexpr bool kPooling = true;
 #endif
 
 constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClasses = 32;  // blocks of 16, 32, ..., 512 bytes
-// The blocks a class keeps per thread: a mebibyte's worth, so that an undo history of a few
-// thousand single changes, dropped, gives back every record and storage its successors take;
-// beyond, blocks go to the heap.
-constexpr std::size_t kMostFreeBytes = std::size_t{1} << 20;
-constexpr bool full(std::uint32_t count, std::size_t sizeClass) noexcept {
-  return std::size_t{count} * ((sizeClass + 1) * kGranule) >= kMostFreeBytes;
-}
+constexpr std::size_t kClasses = 32;       // blocks of 16, 32, ..., 512 bytes
+constexpr std::uint32_t kMostFree = 1024;  // per class and thread; beyond, blocks go to the heap
 
 struct FreeBlock {
   FreeBlock* next;
@@ -82,7 +76,7 @@ void release(void* block, std::size_t size) noexcept {
   std::size_t const sizeClass = classOf(size);
   if (!kPooling || sizeClass >= kClasses) return ::operator delete(block);
   Lists& lists = own;
-  if (lists.gone || full(lists.counts[sizeClass], sizeClass)) return ::operator delete(block);
+  if (lists.gone || lists.counts[sizeClass] >= kMostFree) return ::operator delete(block);
   if (!lists.cleanupArmed) armCleanup();
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = lists.heads[sizeClass];
