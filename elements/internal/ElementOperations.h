@@ -119,7 +119,7 @@ void const* identityToken() noexcept {
     return new vx::zero::ModelElementImpl::Changes(uuid(), getModel(), getMetaClass(), highestIndex);                 \
   }                                                                                                                   \
   vx::zero::ModelElementImpl::Storage* Impl::createStorage() const {                                                  \
-    return new Storage(uuid(), getModel(), getMetaClass(), highestIndex + 1);                                         \
+    return new Storage(uuid(), modelHandle(), getMetaClass(), highestIndex + 1);                                      \
   }                                                                                                                   \
   void Impl::copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const {                     \
     auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage);                                            \

@@ -31,6 +31,11 @@ meta::Class const& ModelElementImpl::getMetaClass() const { return ModelElement:
 
 Model ModelElementImpl::getModel() const { return Model(m_model); }
 
+Model const& ModelElementImpl::modelHandle() const noexcept {
+  static Model const none;
+  return m_model != nullptr ? m_model->m_uncounted : none;
+}
+
 void ModelElementImpl::notifyCreated() {
   if (!m_model) throw FrameworkError("element has no model");
   m_model->acceptCreated(*this);

@@ -110,10 +110,11 @@ std::unique_ptr<ChangeRecord> makeFunctionRecord(std::function<void()> undo, std
 
 Model Model::create() { return Model(new ModelImpl()); }
 
-ModelImpl::ModelImpl() = default;
+ModelImpl::ModelImpl() : m_uncounted(CountedHandle<ModelImpl>::adopt(this)) {}
 
 ModelImpl::~ModelImpl() {
   markDeleting();
+  m_uncounted.detach();
   m_pending.clear();
   m_storages.clear();
   releaseSpareRecords();

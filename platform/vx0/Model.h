@@ -254,6 +254,8 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   friend class Transaction;
   friend class Model::Freezer;
   friend class Model::Thawer;
+  friend class ModelElementImpl;
+  friend class ModelElementImpl::Changes;
   class CreationRecord;
   class DestructionRecord;
 
@@ -360,6 +362,11 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   ModelElementImpl::Storage* m_copyingInto = nullptr;
   bool m_preparingReplay = false;
   bool m_replaying = false;  // while an undo or redo runs its steps
+  // A handle on this model that holds no count (given up before the model is freed), and whether
+  // the model is making an element's storage for its own recording: that storage then counts
+  // no model either.
+  Model m_uncounted;
+  bool m_takingStorage = false;
   // An emptied collection journal kept for the next one, so that a bracket per child allocates
   // no journal.
   std::shared_ptr<std::vector<CollectionEdit>> m_spareJournal;

@@ -57,6 +57,10 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   virtual meta::Class const& getMetaClass() const;
   // The element's model (a null handle once the model has been torn down).
   virtual Model getModel() const;
+  // The same model as a handle of the model's own that counts nothing (a null one once the model
+  // has been torn down), for handing the model to the storages the model takes without a count
+  // change.
+  Model const& modelHandle() const noexcept;
   // Same as getUuid(); the name the element classes use.
   boost::uuids::uuid const& uuid() const noexcept { return m_uuid; }
 

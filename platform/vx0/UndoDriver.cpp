@@ -29,7 +29,7 @@ ModelElementImpl::Changes::Changes(boost::uuids::uuid const& uuid, Model const& 
                                    std::size_t propertyCount)
     : m_uuid(uuid),
       m_modelImpl(model.get()),
-      m_modelHold(model),
+      m_modelHold(m_modelImpl != nullptr && m_modelImpl->m_takingStorage ? Model() : model),
       m_metaClass(metaClass),
       m_propertyCount(propertyCount) {}
 
@@ -698,7 +698,14 @@ ModelImpl::StorageRecord* ModelImpl::addStorage(std::size_t level, ModelElementI
     record = makeNestedRecord(*enclosing, level);
     if (!record->keepsCurrentLink()) record->keepLinkOf(element);
   } else {
-    std::unique_ptr<ModelElementImpl::Storage> storage(element.createStorage());
+    std::unique_ptr<ModelElementImpl::Storage> storage;
+    {
+      struct Taking {
+        bool& flag;
+        ~Taking() { flag = false; }
+      } const taking{m_takingStorage = true};
+      storage.reset(element.createStorage());
+    }
     if (!storage) return nullptr;
     storage->keepContainerOf(element);
     record = std::make_unique<StorageRecord>(element, std::move(storage));
@@ -811,7 +818,14 @@ void ModelImpl::dropStorages(std::size_t level) noexcept {
 // began and is unlinked from its element; the records go with the undo entry.
 void ModelImpl::closeStorages() {
   RecordingSuppressor judging(this);
-  for (StorageRecord* storageRecord : m_storages) {
+  // The records, their storages and elements lie scattered on the heap: each step asks for the
+  // record two strides ahead and for what the record one stride ahead refers to.
+  constexpr std::size_t kStride = 8;
+  std::size_t const count = m_storages.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + 2 * kStride < count) __builtin_prefetch(m_storages[k + 2 * kStride]);
+    if (k + kStride < count) m_storages[k + kStride]->prefetch();
+    StorageRecord* const storageRecord = m_storages[k];
     try {
       keepDerivedSnapshots(storageRecord->storage());
       storageRecord->storage().revertUnchanged(&storageRecord->element());
