@@ -194,6 +194,7 @@ void ModelImpl::acceptCreated(ModelElementImpl& element) {
     attach(element);
     if (isInTransaction()) m_pending.push_back(std::move(record));
   } catch (...) {
+    record.reset();  // it lies in the element, which the model may stop holding below
     detach(element);
     if (displaced) {
       list(*displaced);
