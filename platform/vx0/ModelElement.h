@@ -111,6 +111,9 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // Raises CircularContainmentError when `newContainer` is this element or is contained in it
   // (directly or through its containers). An empty handle passes.
   void checkCircularContainment(ModelElement const& newContainer) const;
+  // The same for a plain pointer (null passes), for a caller that holds the container by a handle
+  // of another type.
+  void checkCircularContainment(ModelElementImpl const* newContainer) const;
   static void checkCircularContainment(ModelElementImpl const* self, ModelElement const& newContainer);
   // Raises DestroyedElementError when `element` is set and no longer alive; `role` names what it
   // was given as ("container", "child", ...) in the message. A null element passes.
