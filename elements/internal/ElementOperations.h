@@ -32,6 +32,7 @@ typename Impl::Storage* ownStorage(vx::zero::ModelElementImpl::Storage& storage)
 template <class H>
 H createElement(vx::zero::Model const& model, boost::uuids::uuid const& uuid) {
   if (!model) throw vx::zero::FrameworkError("an element needs a model");
+  model->prefetchUuidEntry(uuid);
   vx::zero::Transaction transaction = model->beginTransaction(false);
   H element(new typename H::Impl(model, uuid));
   element->notifyCreated();
@@ -118,7 +119,7 @@ void const* identityToken() noexcept {
     return new vx::zero::ModelElementImpl::Changes(uuid(), getModel(), getMetaClass(), highestIndex);                 \
   }                                                                                                                   \
   vx::zero::ModelElementImpl::Storage* Impl::createStorage() const {                                                  \
-    return new Storage(uuid(), getModel(), getMetaClass(), highestIndex + 1);                                         \
+    return new Storage(uuid(), modelHandle(), getMetaClass(), highestIndex + 1);                                      \
   }                                                                                                                   \
   void Impl::copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const {                     \
     auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage);                                            \

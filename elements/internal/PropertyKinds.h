@@ -612,7 +612,7 @@ struct ContainerLink : PropertyKind<D> {
     // of the same model, alive.
     self.checkCompatibleModel(container.get(), PropertyKind<D>::property());
     vx::zero::ModelElementImpl::checkAlive(container.get(), "container");
-    self.checkCircularContainment(untyped(container));
+    self.checkCircularContainment(static_cast<vx::zero::ModelElementImpl const*>(container.get()));
     SetterBracket bracket(self);
     self.notifyModifying(D::index);
     if (!self.isTopLevel()) self.makeUncontained();

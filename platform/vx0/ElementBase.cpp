@@ -124,9 +124,13 @@ void ModelElementImpl::checkCompatibleModel(ModelElementImpl const* self, ModelE
 }
 
 void ModelElementImpl::checkCircularContainment(ModelElement const& newContainer) const {
+  checkCircularContainment(newContainer.get());
+}
+
+void ModelElementImpl::checkCircularContainment(ModelElementImpl const* newContainer) const {
   // Bounded walk: a corrupt chain must not hang the check.
   std::size_t steps = 0;
-  for (ModelElementImpl const* c = newContainer.get(); c != nullptr && steps < 1'000'000; c = c->m_container, ++steps)
+  for (ModelElementImpl const* c = newContainer; c != nullptr && steps < 1'000'000; c = c->m_container, ++steps)
     if (c == this)
       throw CircularContainmentError("a " + classOf(*this) +
                                      " cannot be contained in itself or in an element it contains");

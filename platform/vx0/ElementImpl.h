@@ -2,6 +2,7 @@
 // container link).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <boost/uuid/uuid.hpp>
 
@@ -63,6 +64,10 @@ class VX_ZERO_API ElementImpl : public RefCounted {
   // The model's undo bookkeeping: the element's old-value storage record of the innermost open
   // transaction that has one, linked to those of the enclosing transactions (null outside).
   ChangeRecord* m_newestStorage = nullptr;
+  // Room for the record of the element's creation in a transaction: an element is announced once,
+  // so that record needs no block of its own.
+  static constexpr std::size_t kCreationRecordSize = 5 * sizeof(void*);
+  alignas(void*) unsigned char m_creationRecordRoom[kCreationRecordSize];
 
   friend class ModelImpl;
 };

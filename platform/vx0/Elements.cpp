@@ -31,6 +31,11 @@ meta::Class const& ModelElementImpl::getMetaClass() const { return ModelElement:
 
 Model ModelElementImpl::getModel() const { return Model(m_model); }
 
+Model const& ModelElementImpl::modelHandle() const noexcept {
+  static Model const none;
+  return m_model != nullptr ? m_model->m_uncounted : none;
+}
+
 void ModelElementImpl::notifyCreated() {
   if (!m_model) throw FrameworkError("element has no model");
   m_model->acceptCreated(*this);
@@ -49,12 +54,14 @@ meta::Property ModelElementImpl::containmentFeature() const { return meta::Prope
 void ModelElementImpl::basicSetContainer(ModelElementImpl* container, meta::Property const& givenFeature,
                                          unsigned long givenIndex) {
   // Without container there is no containment: the feature and index are cleared too, so that a
-  // cleared link never still names a containment property.
-  meta::Property const feature = container ? givenFeature : meta::Property();
+  // cleared link never still names a containment property. The feature is shared by every element
+  // of the class: it is counted only when it changes.
+  static meta::Property const noFeature;
+  meta::Property const& feature = container ? givenFeature : noFeature;
   unsigned long const index = container ? givenIndex : NO_INDEX;
   if (m_model == nullptr || !m_model->noteContainerChange(*this)) recordContainerChange(container, feature, index);
   m_container = container;
-  m_containmentFeature = feature;
+  if (m_containmentFeature.get() != feature.get()) m_containmentFeature = feature;
   m_containmentIndex = index;
   if (m_model) {
     auto& log = m_model->getEventLog();

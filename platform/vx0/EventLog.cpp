@@ -1,4 +1,4 @@
-// Rendering of model events as short lines for tests.
+// Recording model events, and rendering them as short lines for tests.
 #include "platform/vx0/EventLog.h"
 
 #include <boost/uuid/uuid_io.hpp>
@@ -62,6 +62,10 @@ std::string ModelEvent::toString() const {
   if (!detail.empty()) part(detail);
   out += ')';
   return out;
+}
+
+void EventLog::append(ModelEvent::Kind kind, boost::uuids::uuid const& element, long index, std::string_view detail) {
+  m_events.push_back(ModelEvent{kind, element, index, std::string(detail)});
 }
 
 std::vector<std::string> EventLog::lines() const {

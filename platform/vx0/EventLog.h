@@ -60,13 +60,17 @@ class VX_ZERO_API EventLog {
   std::vector<std::string> lines(ModelEvent::Kind kind) const;
 
   // The detail is copied only when the log is on; a detail that takes work to compute is built
-  // by the caller behind a test of enabled().
+  // by the caller behind a test of enabled(). The test is inline at every call site (the log is
+  // off but in tests); the entry is made out of line.
   void record(ModelEvent::Kind kind, boost::uuids::uuid const& element = {}, long index = -1,
               std::string_view detail = {}) {
-    if (m_enabled) m_events.push_back(ModelEvent{kind, element, index, std::string(detail)});
+    if (m_enabled) [[unlikely]]
+      append(kind, element, index, detail);
   }
 
  private:
+  void append(ModelEvent::Kind kind, boost::uuids::uuid const& element, long index, std::string_view detail);
+
   bool m_enabled = false;
   bool m_brackets = false;
   std::vector<ModelEvent> m_events;

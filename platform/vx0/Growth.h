@@ -7,16 +7,24 @@
 
 namespace vx::zero {
 
+// The growth itself, kept out of line so that the test of reserveOneMore, made at every insert,
+// stays small enough to inline.
 template <class Container>
-void reserveOneMore(Container& container) {
+[[gnu::noinline]] void growForOneMore(Container& container) {
+  container.reserve(std::max<std::size_t>(16, 2 * container.size()));
+}
+
+template <class Container>
+inline void reserveOneMore(Container& container) {
   std::size_t const wanted = container.size() + 1;
   if constexpr (requires { container.capacity(); }) {
-    if (wanted <= container.capacity()) return;
+    if (wanted <= container.capacity()) [[likely]]
+      return;
   } else {
     if (static_cast<double>(wanted) <= static_cast<double>(container.bucket_count()) * container.max_load_factor())
       return;
   }
-  container.reserve(std::max<std::size_t>(16, 2 * container.size()));
+  growForOneMore(container);
 }
 
 }  // namespace vx::zero

@@ -40,6 +40,10 @@ class LinearProbingTable {
     return slot == nullptr ? nullptr : &slot->value;
   }
   Value const* find(Key const& key) const noexcept { return const_cast<LinearProbingTable*>(this)->find(key); }
+  // Asks for the memory of `key`'s home slot, ahead of a lookup or an entry of the key.
+  void prefetch(Key const& key) const noexcept {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[home(key)]);
+  }
 
   // The value of `key`, entered as `value` when there was none (then true; otherwise `value` is
   // left as it was). Raises only when the table must grow and cannot; it is then unchanged.

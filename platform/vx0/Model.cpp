@@ -18,6 +18,17 @@ namespace vx::zero {
 
 class ModelImpl::CreationRecord : public ChangeRecord {
  public:
+  // Made in the element's room for it (the element outlives the record): dropping it frees
+  // nothing.
+  static void* operator new(std::size_t size, ModelElementImpl& element) noexcept {
+    static_assert(sizeof(CreationRecord) <= ElementImpl::kCreationRecordSize &&
+                  alignof(CreationRecord) <= alignof(void*));
+    (void)size;
+    return element.m_creationRecordRoom;
+  }
+  static void operator delete(void*, ModelElementImpl&) noexcept {}
+  static void operator delete(void*) noexcept {}
+
   CreationRecord(ModelImpl& model, ModelElementImpl& element, ModelElementImpl* displaced)
       : m_model(model), m_element(&element), m_displaced(displaced) {}
   // Dropped while undone (rolled back, or undone and its entry discarded), the creation is taken
@@ -31,7 +42,7 @@ class ModelImpl::CreationRecord : public ChangeRecord {
     auto& impl = *m_element;
     if (impl.m_uuidEntry == UuidEntry::Listed) {
       if (m_displaced) {
-        m_model.m_elements.set(impl.getUuid(), m_displaced.get());
+        m_model.m_elements.set(impl.getUuid(), m_displaced);
         impl.m_uuidEntry = UuidEntry::None;
         m_displaced->m_uuidEntry = UuidEntry::Listed;
       } else {
@@ -42,7 +53,7 @@ class ModelImpl::CreationRecord : public ChangeRecord {
     m_undone = true;
     m_model.m_log.record(ModelEvent::Kind::Destroyed, impl.getUuid(), -1, "creation undone");
   }
-  void prefetch() const noexcept override { __builtin_prefetch(m_element.get()); }
+  void prefetch() const noexcept override { __builtin_prefetch(m_element); }
   void redo() override {
     auto& impl = *m_element;
     if (impl.m_uuidEntry == UuidEntry::Hidden)
@@ -56,8 +67,10 @@ class ModelImpl::CreationRecord : public ChangeRecord {
 
  private:
   ModelImpl& m_model;
-  ModelElement m_element;
-  ModelElement m_displaced;
+  // Not counted: the model holds every element it accepted until it is torn down, after its
+  // records.
+  ModelElementImpl* m_element;
+  ModelElementImpl* m_displaced;
   bool m_undone = false;
 };
 
@@ -68,7 +81,7 @@ class ModelImpl::DestructionRecord : public ChangeRecord {
   void redo() override { ModelImpl::detach(*m_element); }
 
  private:
-  ModelElement m_element;
+  ModelElementImpl* m_element;  // held by the model, as for creations
 };
 
 namespace {
@@ -97,12 +110,14 @@ std::unique_ptr<ChangeRecord> makeFunctionRecord(std::function<void()> undo, std
 
 Model Model::create() { return Model(new ModelImpl()); }
 
-ModelImpl::ModelImpl() = default;
+ModelImpl::ModelImpl() : m_uncounted(CountedHandle<ModelImpl>::adopt(this)) {}
 
 ModelImpl::~ModelImpl() {
   markDeleting();
+  m_uncounted.detach();
   m_pending.clear();
   m_storages.clear();
+  releaseSpareRecords();
   clearUndoHistory();
   if (std::shared_ptr<DataSource> source = std::move(m_dataSource)) source->detachFromModel();
   // Break reference cycles between elements, then detach them from this model.
@@ -168,7 +183,7 @@ void ModelImpl::acceptCreated(ModelElementImpl& element) {
   ModelElementImpl* displaced = listedElement(uuid);
   if (displaced != nullptr && displaced->isAlive())
     throw DuplicateElementError("the model already holds a live element " + boost::uuids::to_string(uuid));
-  auto record = std::make_unique<CreationRecord>(*this, element, displaced);
+  std::unique_ptr<ChangeRecord> record(new (element) CreationRecord(*this, element, displaced));
   // Room for the new entries first, so that nothing below can fail halfway.
   reserveOneMore(m_all);
   reserveOneMore(m_elements);
@@ -179,6 +194,7 @@ void ModelImpl::acceptCreated(ModelElementImpl& element) {
     attach(element);
     if (isInTransaction()) m_pending.push_back(std::move(record));
   } catch (...) {
+    record.reset();  // it lies in the element, which the model may stop holding below
     detach(element);
     if (displaced) {
       list(*displaced);
@@ -208,7 +224,7 @@ void ModelImpl::recordChange(std::unique_ptr<ChangeRecord> record) {
 Transaction ModelImpl::beginTransaction(bool internal) {
   m_open.push_back(OpenTransaction{m_pending.size(), m_storages.size(), internal, ++m_transactionsBegun});
   m_log.record(ModelEvent::Kind::Begin, {}, static_cast<long>(m_open.size()));
-  return Transaction(Model(this), m_open.size(), m_open.back().serial);
+  return Transaction(this, m_open.size(), m_open.back().serial);
 }
 
 void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool commit,
@@ -419,16 +435,20 @@ ModelElementImpl* ModelImpl::findByQualifiedName(std::u16string const& name) con
 
 // --- Transaction -----------------------------------------------------------------------------
 
-Transaction::Transaction(Model model, std::size_t depth, std::uint64_t serial) noexcept
-    : m_model(std::move(model)), m_depth(depth), m_serial(serial) {}
+Transaction::Transaction(ModelImpl* model, std::size_t depth, std::uint64_t serial) noexcept
+    : m_model(model), m_depth(depth), m_serial(serial) {
+  m_model->holdForTransaction();
+}
 
 Transaction::Transaction(Transaction&& other) noexcept
-    : m_model(std::move(other.m_model)), m_depth(std::exchange(other.m_depth, 0)), m_serial(other.m_serial) {}
+    : m_model(std::exchange(other.m_model, nullptr)),
+      m_depth(std::exchange(other.m_depth, 0)),
+      m_serial(other.m_serial) {}
 
 Transaction& Transaction::operator=(Transaction&& other) noexcept {
   if (this != &other) {
     end(false, nullptr);
-    m_model = std::move(other.m_model);
+    m_model = std::exchange(other.m_model, nullptr);
     m_depth = std::exchange(other.m_depth, 0);
     m_serial = other.m_serial;
   }
@@ -447,20 +467,26 @@ void Transaction::commit() { commit(boost::none); }
 void Transaction::rollback() { end(false, nullptr, true); }
 
 void Transaction::end(bool commit, boost::optional<Value> const* description, bool raising) {
-  if (!isOpen() || !m_model) return;
+  if (m_model == nullptr) return;
+  if (!isOpen()) return std::exchange(m_model, nullptr)->releaseTransactionHold();
   if (commit) {
+    // A commit that fails leaves the transaction open.
     m_model->finishTransaction(m_depth, m_serial, true, description);
-  } else {
-    CountedHandle<ModelImpl> const model = std::move(m_model);
-    std::size_t const depth = std::exchange(m_depth, 0);
-    try {
-      model->finishTransaction(depth, m_serial, false, nullptr);
-    } catch (...) {
-      if (raising) throw;
-    }
+    m_depth = 0;
+    return std::exchange(m_model, nullptr)->releaseTransactionHold();
   }
-  m_depth = 0;
-  m_model.reset();
+  // The transaction is closed before its changes are taken back; the hold goes last, also when
+  // the rollback raises.
+  struct Release {
+    ModelImpl* model;
+    ~Release() { model->releaseTransactionHold(); }
+  } const release{std::exchange(m_model, nullptr)};
+  std::size_t const depth = std::exchange(m_depth, 0);
+  try {
+    release.model->finishTransaction(depth, m_serial, false, nullptr);
+  } catch (...) {
+    if (raising) throw;
+  }
 }
 
 // --- Freezer and Thawer ----------------------------------------------------------------------

@@ -106,12 +106,13 @@ class VX_ZERO_API Transaction {
 
  private:
   friend class ModelImpl;
-  Transaction(Model model, std::size_t depth, std::uint64_t serial) noexcept;
+  // Takes one of the model's transaction holds (ModelImpl::holdForTransaction).
+  Transaction(ModelImpl* model, std::size_t depth, std::uint64_t serial) noexcept;
   void end(bool commit, boost::optional<Value> const* description, bool raising = false);
 
-  CountedHandle<ModelImpl> m_model;
-  std::size_t m_depth = 0;     // 0: not open (moved from, committed or default)
-  std::uint64_t m_serial = 0;  // which transaction of the model this is
+  ModelImpl* m_model = nullptr;  // set while open; the model stays alive while a transaction names it
+  std::size_t m_depth = 0;       // 0: not open (moved from, committed or default)
+  std::uint64_t m_serial = 0;    // which transaction of the model this is
 };
 
 class VX_ZERO_API ModelImpl : public RefCounted {
@@ -164,6 +165,10 @@ class VX_ZERO_API ModelImpl : public RefCounted {
 
   // Called by ModelElementImpl::notifyCreated and destroy.
   void acceptCreated(ModelElementImpl& element);
+  // Asks for the memory of the UUID table's entry of `uuid` while an element of that UUID is
+  // being made, so that its announcement does not wait for it (the table is large and its
+  // entries are scattered).
+  void prefetchUuidEntry(boost::uuids::uuid const& uuid) const noexcept { m_elements.prefetch(uuid); }
   void acceptDestroyed(ModelElementImpl& element);
 
   // --- data source (DataSource.cpp) -------------------------------------------------------
@@ -254,6 +259,8 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   friend class Transaction;
   friend class Model::Freezer;
   friend class Model::Thawer;
+  friend class ModelElementImpl;
+  friend class ModelElementImpl::Changes;
   class CreationRecord;
   class DestructionRecord;
 
@@ -271,12 +278,32 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     std::unique_ptr<Value> description;
   };
 
+  // While at least one Transaction object names the model, the model holds one reference to
+  // itself: a transaction needs no count of its own, and a setter bracket changes no reference
+  // count.
+  void holdForTransaction() noexcept {
+    if (m_transactionObjects++ == 0) addRef();
+  }
+  // The last thing a transaction does with the model: it may free the model.
+  void releaseTransactionHold() noexcept {
+    if (--m_transactionObjects == 0) removeRef();
+  }
+
   using UuidEntry = ElementImpl::UuidEntry;
   // The element the UUID table lists under `uuid` (a hidden entry counts as none), or null.
   ModelElementImpl* listedElement(boost::uuids::uuid const& uuid) const noexcept;
   // Makes `element` the one listed under its UUID; the former holder of the entry loses it.
   void list(ModelElementImpl& element);
+  // The element's record at open level `level`, made when it has none (null for an element that
+  // keeps no storage).
   StorageRecord* storageAt(std::size_t level, ModelElementImpl& element);
+  // Makes that record; `enclosing` is the element's record of the nearest enclosing level, or null.
+  StorageRecord* addStorage(std::size_t level, ModelElementImpl& element, StorageRecord* enclosing);
+  // A nested level's record below `enclosing`, in a block kept from a folded one when there is one.
+  std::unique_ptr<StorageRecord> makeNestedRecord(StorageRecord& enclosing, std::size_t level);
+  // Drops a folded nested level's record, keeping its block for the next one.
+  void dropNestedRecord(std::unique_ptr<ChangeRecord>& slot) noexcept;
+  void releaseSpareRecords() noexcept;
   static StorageRecord* findStorage(std::size_t level, ModelElementImpl const& element) noexcept;
   static void linkStorage(StorageRecord& record) noexcept;
   static void unlinkStorage(StorageRecord& record) noexcept;
@@ -309,6 +336,7 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   std::uint64_t m_nextSequence = 1;
   std::vector<OpenTransaction> m_open;
   std::uint64_t m_transactionsBegun = 0;
+  std::size_t m_transactionObjects = 0;  // Transaction objects that name the model (open or ended by an enclosing one)
   std::vector<std::unique_ptr<ChangeRecord>> m_pending;
   static constexpr std::size_t kKeptPendingCapacity = 4096;  // kept across commits, in records
   // The element storage records among m_pending, in the same order: those of each open
@@ -343,9 +371,16 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // snapshot being derived starts at, instead of the journal's end.
   std::size_t m_deriveFrom = kJournalEnd;
   bool m_replaying = false;  // while an undo or redo runs its steps
+  // A handle on this model that holds no count (given up before the model is freed), and whether
+  // the model is making an element's storage for its own recording: that storage then counts
+  // no model either.
+  Model m_uncounted;
+  bool m_takingStorage = false;
   // An emptied collection journal kept for the next one, so that a bracket per child allocates
   // no journal.
   std::shared_ptr<std::vector<CollectionEdit>> m_spareJournal;
+  // Blocks of folded nested records, for the next setter brackets' records.
+  std::vector<void*> m_spareRecords;
 };
 
 // Records `exchange`, which has just made a change of state outside the elements and makes or

@@ -57,6 +57,10 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   virtual meta::Class const& getMetaClass() const;
   // The element's model (a null handle once the model has been torn down).
   virtual Model getModel() const;
+  // The same model as a handle of the model's own that counts nothing (a null one once the model
+  // has been torn down), for handing the model to the storages the model takes without a count
+  // change.
+  Model const& modelHandle() const noexcept;
   // Same as getUuid(); the name the element classes use.
   boost::uuids::uuid const& uuid() const noexcept { return m_uuid; }
 
@@ -107,6 +111,9 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // Raises CircularContainmentError when `newContainer` is this element or is contained in it
   // (directly or through its containers). An empty handle passes.
   void checkCircularContainment(ModelElement const& newContainer) const;
+  // The same for a plain pointer (null passes), for a caller that holds the container by a handle
+  // of another type.
+  void checkCircularContainment(ModelElementImpl const* newContainer) const;
   static void checkCircularContainment(ModelElementImpl const* self, ModelElement const& newContainer);
   // Raises DestroyedElementError when `element` is set and no longer alive; `role` names what it
   // was given as ("container", "child", ...) in the message. A null element passes.

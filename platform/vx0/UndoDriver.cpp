@@ -29,7 +29,7 @@ ModelElementImpl::Changes::Changes(boost::uuids::uuid const& uuid, Model const& 
                                    std::size_t propertyCount)
     : m_uuid(uuid),
       m_modelImpl(model.get()),
-      m_modelHold(model),
+      m_modelHold(m_modelImpl != nullptr && m_modelImpl->m_takingStorage ? Model() : model),
       m_metaClass(metaClass),
       m_propertyCount(propertyCount) {}
 
@@ -594,7 +594,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     m_counterpart = std::move(now);
   }
   void prefetch() const noexcept override {
-    __builtin_prefetch(m_element.get());
+    __builtin_prefetch(m_element);
     __builtin_prefetch(m_own.get());
     __builtin_prefetch(m_counterpart.get());
   }
@@ -764,7 +764,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   };
   static constexpr std::uint8_t kMostMarks = 2;  // further collections are copied
 
-  ModelElement m_element;
+  ModelElementImpl* m_element;     // not counted: the model holds its elements longer than its records
   std::unique_ptr<Storage> m_own;  // null for a nested record that has copied nothing itself
   std::unique_ptr<Storage> m_counterpart;
   Storage* m_source = nullptr;     // the enclosing storage that holds the values this record shares
@@ -817,37 +817,88 @@ void ModelImpl::unlinkStorage(StorageRecord& record) noexcept {
   record.setOuter(nullptr);
 }
 
-ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementImpl& element) {
+// The lookup, inline at every notice; making a record is the rarer case.
+inline ModelImpl::StorageRecord* ModelImpl::storageAt(std::size_t level, ModelElementImpl& element) {
   auto* enclosing = static_cast<StorageRecord*>(element.m_newestStorage);
   while (enclosing != nullptr && enclosing->level() > level) enclosing = enclosing->outer();
-  if (enclosing != nullptr && enclosing->level() == level) return enclosing;
+  if (enclosing != nullptr && enclosing->level() == level) [[likely]]
+    return enclosing;
+  return addStorage(level, element, enclosing);
+}
+
+ModelImpl::StorageRecord* ModelImpl::addStorage(std::size_t level, ModelElementImpl& element,
+                                                StorageRecord* enclosing) {
   std::unique_ptr<StorageRecord> record;
   if (enclosing != nullptr) {
     // Every enclosing level has its record already (notices reach the levels outermost first).
-    record = std::make_unique<StorageRecord>(*enclosing, enclosing->linkKeeper(), level);
+    record = makeNestedRecord(*enclosing, level);
     if (!record->keepsCurrentLink()) record->keepLinkOf(element);
   } else {
-    std::unique_ptr<ModelElementImpl::Storage> storage(element.createStorage());
+    std::unique_ptr<ModelElementImpl::Storage> storage;
+    {
+      struct Taking {
+        bool& flag;
+        ~Taking() { flag = false; }
+      } const taking{m_takingStorage = true};
+      storage.reset(element.createStorage());
+    }
     if (!storage) return nullptr;
     storage->keepContainerOf(element);
     record = std::make_unique<StorageRecord>(element, std::move(storage));
   }
   StorageRecord* raw = record.get();
-  // The record goes at the end of this transaction's own records, before those of the
-  // transactions nested in it; so does its entry in m_storages.
-  bool const nested = level + 1 < m_open.size();
-  std::size_t const position = nested ? m_open[level + 1].firstRecord : m_pending.size();
-  std::size_t const storagePosition = nested ? m_open[level + 1].firstStorage : m_storages.size();
   reserveOneMore(m_pending);
   reserveOneMore(m_storages);
-  m_pending.insert(m_pending.begin() + static_cast<std::ptrdiff_t>(position), std::move(record));
-  m_storages.insert(m_storages.begin() + static_cast<std::ptrdiff_t>(storagePosition), raw);
-  for (std::size_t inner = level + 1; inner < m_open.size(); ++inner) {
-    ++m_open[inner].firstRecord;
-    ++m_open[inner].firstStorage;
+  if (level + 1 == m_open.size()) {
+    // The innermost transaction's records end both vectors.
+    m_pending.push_back(std::move(record));
+    m_storages.push_back(raw);
+  } else {
+    // The record goes at the end of this transaction's own records, before those of the
+    // transactions nested in it; so does its entry in m_storages.
+    OpenTransaction const& nested = m_open[level + 1];
+    m_pending.insert(m_pending.begin() + static_cast<std::ptrdiff_t>(nested.firstRecord), std::move(record));
+    m_storages.insert(m_storages.begin() + static_cast<std::ptrdiff_t>(nested.firstStorage), raw);
+    for (std::size_t inner = level + 1; inner < m_open.size(); ++inner) {
+      ++m_open[inner].firstRecord;
+      ++m_open[inner].firstStorage;
+    }
   }
   linkStorage(*raw);
   return raw;
+}
+
+// A setter bracket inside a transaction makes a nested record per element it changes and drops it
+// at its commit: the blocks of dropped ones are kept for the next (not in sanitizer builds, so
+// that the sanitizer sees each record's own allocation).
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSpareRecords = 0;
+#else
+constexpr std::size_t kSpareRecords = 64;
+#endif
+}  // namespace
+
+std::unique_ptr<ModelImpl::StorageRecord> ModelImpl::makeNestedRecord(StorageRecord& enclosing, std::size_t level) {
+  if (m_spareRecords.empty()) {
+    if (m_spareRecords.capacity() < kSpareRecords) m_spareRecords.reserve(kSpareRecords);
+    return std::make_unique<StorageRecord>(enclosing, enclosing.linkKeeper(), level);
+  }
+  void* const block = m_spareRecords.back();
+  m_spareRecords.pop_back();
+  return std::unique_ptr<StorageRecord>(::new (block) StorageRecord(enclosing, enclosing.linkKeeper(), level));
+}
+
+void ModelImpl::dropNestedRecord(std::unique_ptr<ChangeRecord>& slot) noexcept {
+  if (m_spareRecords.size() == m_spareRecords.capacity()) return slot.reset();
+  auto* const record = static_cast<StorageRecord*>(slot.release());
+  record->~StorageRecord();
+  m_spareRecords.push_back(record);
+}
+
+void ModelImpl::releaseSpareRecords() noexcept {
+  for (void* block : m_spareRecords) StorageRecord::operator delete(block, sizeof(StorageRecord));
+  m_spareRecords.clear();
 }
 
 bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
@@ -890,7 +941,7 @@ void ModelImpl::foldStorages(std::size_t level) {
   for (auto it = kept; it != m_pending.end(); ++it) {
     if (next != m_storages.end() && it->get() == *next) {
       ++next;
-      it->reset();
+      dropNestedRecord(*it);
       continue;
     }
     if (kept != it) *kept = std::move(*it);
@@ -913,7 +964,14 @@ void ModelImpl::dropStorages(std::size_t level) noexcept {
 void ModelImpl::closeStorages() {
   RecordingSuppressor judging(this);
   for (StorageRecord* storageRecord : m_storages) storageRecord->dropAnchor();
-  for (StorageRecord* storageRecord : m_storages) {
+  // The records, their storages and elements lie scattered on the heap: each step asks for the
+  // record two strides ahead and for what the record one stride ahead refers to.
+  constexpr std::size_t kStride = 8;
+  std::size_t const count = m_storages.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + 2 * kStride < count) __builtin_prefetch(m_storages[k + 2 * kStride]);
+    if (k + kStride < count) m_storages[k + kStride]->prefetch();
+    StorageRecord* const storageRecord = m_storages[k];
     try {
       keepDerivedSnapshots(storageRecord->storage());
       storageRecord->storage().revertUnchanged(&storageRecord->element());

@@ -25,6 +25,8 @@ class UuidIndex {
     Element* const* held = m_table.find(uuid);
     return held == nullptr ? nullptr : *held;
   }
+  // Asks for the memory of the entry of `uuid`, ahead of a lookup that would wait for it.
+  void prefetch(boost::uuids::uuid const& uuid) const noexcept { m_table.prefetch(uuid); }
   // Enters or replaces the element under `uuid` (not null); the one it replaces, or null. Raises
   // only when the table must grow and cannot; it is then unchanged.
   Element* set(boost::uuids::uuid const& uuid, Element* element) {
