@@ -772,6 +772,7 @@ struct ManyProperty : PropertyKind<D> {
   static void copyValue(Self const& self, Storage& storage) {
     if (!has(self) && !derivingFromJournal(self)) return;
     auto* live = collection(self);
+    if (vx::zero::ModelImpl::markInsteadOfCopy(*live)) return;
     auto snapshot = makeSequence(nullptr);
     vx::zero::ModelElementImpl::_basicCopyValues(snapshot.get(), live);
     storage.*D::old = std::move(snapshot);

@@ -35,6 +35,7 @@ class VX_ZERO_API CollectionSlots::UndoLink {
   std::shared_ptr<CollectionEditLog> journal;  // while a bound snapshot depends on it
   std::vector<CollectionSlots*> bound;
   std::vector<CollectionSlots*> pending;
+  std::size_t keepers = 0;  // nested transactions' journal marks that need the journal
 
   // --- the snapshot side ---
   State state = State::None;

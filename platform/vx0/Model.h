@@ -228,6 +228,10 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // for an undo storage becomes a snapshot derived from the live collection's edits; a live
   // collection given such a snapshot replays the edits. True when the copy was handled so.
   static bool copyCollection(CollectionSlots* target, CollectionSlots const* source);
+  // Called by an element's old-value copy of an ordered collection before it makes a snapshot:
+  // true when the undo driver keeps a journal mark of `live` instead (the copy then stores
+  // nothing).
+  static bool markInsteadOfCopy(CollectionSlots const& live);
   // Called when a collection goes away: nothing keeps pointing at it.
   static void forgetCollection(CollectionSlots& collection) noexcept;
   // Fills in the contents of every snapshot of `storage` that is still derived, or of one.
@@ -370,6 +374,8 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // Set while a nested level's journal position becomes a snapshot of its own: the position the
   // snapshot being derived starts at, instead of the journal's end.
   std::size_t m_deriveFrom = kJournalEnd;
+  // The nested record whose copy of an ordered collection may be a journal mark, while it copies.
+  StorageRecord* m_markingRecord = nullptr;
   bool m_replaying = false;  // while an undo or redo runs its steps
   // A handle on this model that holds no count (given up before the model is freed), and whether
   // the model is making an element's storage for its own recording: that storage then counts

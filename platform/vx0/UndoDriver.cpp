@@ -263,7 +263,7 @@ void ModelImpl::endJournal(CollectionSlots& live) noexcept {
 void ModelImpl::releaseIfIdle(CollectionSlots& live) noexcept {
   Link const* link = live.m_undoLink.get();
   if (link != nullptr && link->state == Link::State::None && !link->journal && link->bound.empty() &&
-      link->pending.empty())
+      link->pending.empty() && link->keepers == 0)
     live.m_undoLink.reset();
 }
 
@@ -275,7 +275,7 @@ void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
     if (Link* liveLink = live->m_undoLink.get()) {
       if (link->state == Link::State::Bound) {
         dropValue(liveLink->bound, &collection);
-        if (liveLink->bound.empty()) endJournal(*live);
+        if (liveLink->bound.empty() && liveLink->keepers == 0) endJournal(*live);
       } else if (link->state == Link::State::Pending) {
         dropValue(liveLink->pending, &collection);
       }
@@ -438,7 +438,7 @@ void ModelImpl::keepDerivedSnapshots(ModelElementImpl::Storage& storage) {
     link.state = Link::State::Derived;
     link.end = link.edits->size();
     dropValue(liveLink.bound, &snapshot);
-    if (liveLink.bound.empty()) endJournal(live);
+    if (liveLink.bound.empty() && liveLink.keepers == 0) endJournal(live);
     releaseIfIdle(live);
   }
 }
@@ -454,12 +454,11 @@ void ModelImpl::keepDerivedSnapshots(ModelElementImpl::Storage& storage) {
 // bracket) needs a copy of this record's own, in a storage made then. A setter bracket inside a
 // transaction therefore copies each value once, and its commit has no storage to drop.
 //
-// An ordered collection that an enclosing record took before needs no copy either: while the
-// enclosing record's snapshot is bound to the live collection, the collection journals its
-// edits, and this record keeps the journal's position at the notice (a journal mark). Rolling
-// back takes the live collection back to that position; a reader of this transaction's old
-// values gets a snapshot derived from it. A bracket per child added to a container therefore makes
-// no storage of the container's in each later bracket.
+// An ordered collection that an enclosing record took before needs no snapshot either: the live
+// collection journals its edits while this record lives, and the record keeps the journal's
+// position at the notice (a journal mark). Rolling back takes the live collection back to that
+// position; a reader of this transaction's old values gets a snapshot derived from it. A bracket
+// per child added to a container therefore copies none of the container's children.
 //
 // The container link that a record puts back is the one at the record's creation; it is kept by
 // the nearest record whose storage was made with that link.
@@ -476,6 +475,11 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // `linkKeeper` keeps the container link as it stands now.
   StorageRecord(StorageRecord& enclosing, StorageRecord& linkKeeper, std::size_t level)
       : m_element(&enclosing.element()), m_linkKeeper(&linkKeeper), m_level(level) {}
+  ~StorageRecord() override {
+    while (m_markCount > 0) dropMark();
+  }
+  StorageRecord(StorageRecord const&) = delete;
+  StorageRecord& operator=(StorageRecord const&) = delete;
 
   ModelElementImpl& element() const noexcept { return *m_element; }
   // Whether this record took the old value of property `index` already.
@@ -508,11 +512,37 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
       m_sourceBits |= std::uint64_t{1} << index;
       return copied;
     }
-    if (copied == nullptr && markJournal(index)) return nullptr;
     Storage& own = ownStorage();
-    copyInto(own, index);
+    copyInto(own, index, m_level != 0);
+    // A mark leaves the storage's bit clear: restoring the storage leaves the collection to the
+    // mark, and the enclosing levels' copies at this notice share nothing of it.
+    if (marks(index)) return nullptr;
     own.setChanged(index);
     return &own;
+  }
+
+  // Keeps the journal position of `live`, the collection of the property being copied, instead of
+  // a snapshot: only for a nested record, while room for a mark is left. The collection journals
+  // its edits until the mark is dropped.
+  bool markJournal(CollectionSlots& live) {
+    if (m_markCount == kMostMarks || m_copyingIndex >= kWordBits) return false;
+    std::unique_ptr<Link>& slot = live.m_undoLink;
+    if (!slot) slot = std::make_unique<Link>();
+    Link& link = *slot;
+    if (!link.journal) {
+      ModelImpl* model = m_element->getModelImpl();
+      try {
+        link.journal = model != nullptr && model->m_spareJournal ? std::move(model->m_spareJournal)
+                                                                 : std::make_shared<CollectionEditLog>();
+      } catch (...) {
+        releaseIfIdle(live);
+        throw;
+      }
+    }
+    ++link.keepers;
+    m_marks[m_markCount++] = JournalMark{&live, link.journal->size(), m_copyingIndex};
+    m_markBits |= std::uint64_t{1} << m_copyingIndex;
+    return true;
   }
 
   // Makes this record's own storage now, keeping the element's current container link (which
@@ -526,21 +556,6 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     m_linkKeeper = this;
   }
 
-  // Called when this nested record's transaction commits: a storage of this record's that holds a
-  // bound snapshot becomes the enclosing record's anchor, unless it has one, so that the
-  // collection keeps journaling and the enclosing level's later brackets mark its journal instead
-  // of copying it (an enclosing record that took an empty collection stored no snapshot).
-  void handOverTo(StorageRecord& enclosing) noexcept {
-    if (enclosing.m_anchor) return;
-    if (m_anchor) {
-      enclosing.m_anchor = std::move(m_anchor);
-    } else if (m_own && holdsBoundSnapshot(*m_own)) {
-      enclosing.m_anchor = std::move(m_own);
-    }
-  }
-  // At the outermost commit: the anchor stops keeping its collection journaling.
-  void dropAnchor() noexcept { m_anchor.reset(); }
-
   // Turns the journal marks into snapshots of this record's own storage, for a reader (the
   // enclosing snapshots they depend on may be filled in next). A failure leaves the marks not yet
   // turned in place.
@@ -551,15 +566,14 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
       ModelImpl* model = m_element->getModelImpl();
       std::size_t const from = model != nullptr ? std::exchange(model->m_deriveFrom, mark.position) : kJournalEnd;
       try {
-        copyInto(own, mark.index);
+        copyInto(own, mark.index, false);
       } catch (...) {
         if (model != nullptr) model->m_deriveFrom = from;
         throw;
       }
       if (model != nullptr) model->m_deriveFrom = from;
       own.setChanged(mark.index);
-      m_markBits &= ~(std::uint64_t{1} << mark.index);
-      --m_markCount;
+      dropMark();
     }
   }
 
@@ -583,7 +597,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     bool const preparing = model != nullptr && std::exchange(model->m_preparingReplay, true);
     try {
       m_own->getChanges().forEachChanged([&](std::uint64_t index) {
-        copyInto(*now, index);
+        copyInto(*now, index, false);
         now->setChanged(index);
       });
     } catch (...) {
@@ -618,52 +632,23 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     return m_own && m_own->isChanged(index);
   }
 
-  // The bound snapshot of property `index` that the nearest enclosing record holding the
-  // property's old value depends on, or null when that old value is no bound snapshot.
-  CollectionSlots* enclosingSnapshot(std::uint64_t index) const noexcept {
-    for (StorageRecord const* record = m_outer; record != nullptr; record = record->m_outer) {
-      if (!record->has(index)) continue;
-      for (std::uint8_t i = 0; i < record->m_markCount; ++i)
-        if (record->m_marks[i].index == index) return record->m_marks[i].snapshot;
-      Storage const* holder = record->m_own && record->m_own->isChanged(index) ? record->m_own.get() : record->m_source;
-      for (Storage const* storage : {holder, static_cast<Storage const*>(record->m_anchor.get())})
-        if (CollectionSlots* snapshot = storage != nullptr ? boundSnapshot(*storage, index) : nullptr) return snapshot;
-      return nullptr;
-    }
-    return nullptr;
-  }
-  static CollectionSlots* boundSnapshot(Storage const& storage, std::uint64_t index) noexcept {
-    for (CollectionSlots* snapshot : storage.m_derived) {
-      Link const& link = *snapshot->getUndoLink();
-      if (link.index == index && link.state == Link::State::Bound) return snapshot;
-    }
-    return nullptr;
-  }
-  // Keeps the journal position of property `index`'s collection instead of a copy, when an
-  // enclosing record's snapshot of it keeps the collection journaling.
-  bool markJournal(std::uint64_t index) noexcept {
-    if (m_level == 0 || index >= kWordBits || m_markCount == kMostMarks) return false;
-    CollectionSlots* snapshot = enclosingSnapshot(index);
-    if (snapshot == nullptr) return false;
-    Link const& link = *snapshot->getUndoLink();
-    Link const* liveLink = link.live != nullptr ? link.live->getUndoLink() : nullptr;
-    if (liveLink == nullptr || liveLink->journal != link.edits) return false;
-    m_marks[m_markCount++] = JournalMark{snapshot, link.edits->size(), index};
-    m_markBits |= std::uint64_t{1} << index;
-    return true;
-  }
-  static bool holdsBoundSnapshot(Storage const& storage) noexcept {
-    for (CollectionSlots const* snapshot : storage.m_derived)
-      if (snapshot->getUndoLink()->state == Link::State::Bound) return true;
-    return false;
+  bool marks(std::uint64_t index) const noexcept { return index < kWordBits && ((m_markBits >> index) & 1u); }
+  // Drops the newest mark: its collection stops journaling for it.
+  void dropMark() noexcept {
+    JournalMark const& mark = m_marks[--m_markCount];
+    m_markBits &= ~(std::uint64_t{1} << mark.index);
+    Link* link = mark.live->m_undoLink.get();
+    if (link == nullptr) return;
+    if (--link->keepers == 0 && link->bound.empty()) endJournal(*mark.live);
+    releaseIfIdle(*mark.live);
   }
   // Takes the marked collections back to their positions, the newest mark first.
   void restoreMarks() {
     for (std::uint8_t i = m_markCount; i-- > 0;) {
-      Link const& link = *m_marks[i].snapshot->getUndoLink();
-      if (link.state != Link::State::Bound || link.live == nullptr || link.edits->size() < m_marks[i].position)
-        continue;
-      rollBackJournal(*link.live, *link.edits, m_marks[i].position);
+      JournalMark const& mark = m_marks[i];
+      Link const* link = mark.live->m_undoLink.get();
+      if (link == nullptr || !link->journal || link->journal->size() < mark.position) continue;
+      rollBackJournal(*mark.live, *link->journal, mark.position);
     }
   }
   // This record's own storage, made on first need with the container link it puts back.
@@ -681,19 +666,29 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     m_linkKeeper = this;
     return *m_own;
   }
-  void copyInto(Storage& target, std::uint64_t index) {
+  // `mayMark`: an ordered collection may be kept as a journal mark instead of a snapshot.
+  void copyInto(Storage& target, std::uint64_t index, bool mayMark) {
     ModelImpl* model = m_element->getModelImpl();
     Storage* const outer = model != nullptr ? std::exchange(model->m_copyingInto, &target) : nullptr;
+    StorageRecord* const outerMarking =
+        model != nullptr ? std::exchange(model->m_markingRecord, mayMark ? this : nullptr) : nullptr;
     target.m_copyingIndex = index;
+    m_copyingIndex = index;
+    auto const putBack = [&] {
+      target.m_copyingIndex = Storage::NO_PROPERTY;
+      m_copyingIndex = Storage::NO_PROPERTY;
+      if (model != nullptr) {
+        model->m_copyingInto = outer;
+        model->m_markingRecord = outerMarking;
+      }
+    };
     try {
       m_element->copyValue(target, index);
     } catch (...) {
-      target.m_copyingIndex = Storage::NO_PROPERTY;
-      if (model != nullptr) model->m_copyingInto = outer;
+      putBack();
       throw;
     }
-    target.m_copyingIndex = Storage::NO_PROPERTY;
-    if (model != nullptr) model->m_copyingInto = outer;
+    putBack();
   }
   // Restores the kept state; the state taken by beforeReplay becomes the kept one. The storage
   // just restored stays allocated until the next replay frees it right before making its
@@ -758,7 +753,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // A nested record's old value of an ordered collection: the live collection's journal position
   // at the notice, and the enclosing snapshot whose binding keeps the collection journaling.
   struct JournalMark {
-    CollectionSlots* snapshot;
+    CollectionSlots* live;  // outlives the record: the model keeps its elements
     std::size_t position;
     std::uint64_t index;
   };
@@ -772,14 +767,22 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   StorageRecord* m_linkKeeper;
   std::size_t m_level;
   StorageRecord* m_outer = nullptr;
-  // A storage handed over by a committed nested record, kept only for its bound snapshot.
-  std::unique_ptr<Storage> m_anchor;
   JournalMark m_marks[kMostMarks];
   std::uint8_t m_markCount = 0;
-  std::uint64_t m_markBits = 0;  // the properties marked (indexes below 64)
+  std::uint64_t m_markBits = 0;                         // the properties marked (indexes below 64)
+  std::uint64_t m_copyingIndex = Storage::NO_PROPERTY;  // the property a copyInto runs for
 };
 
 // --- the model's side ------------------------------------------------------------------------
+
+bool ModelImpl::markInsteadOfCopy(CollectionSlots const& live) {
+  ModelElementImpl* owner = live.slotsOwner();
+  ModelImpl* model = owner != nullptr ? owner->getModelImpl() : nullptr;
+  if (model == nullptr || model->m_markingRecord == nullptr || model->m_deriveFrom != kJournalEnd ||
+      !live.supportsEditJournal())
+    return false;
+  return model->m_markingRecord->markJournal(const_cast<CollectionSlots&>(live));
+}
 
 // An element's records are linked innermost level first; each open level has at most one.
 ModelImpl::StorageRecord* ModelImpl::findStorage(std::size_t level, ModelElementImpl const& element) noexcept {
@@ -932,10 +935,7 @@ void ModelImpl::foldStorages(std::size_t level) {
   auto const& open = m_open[level];
   auto const first = m_storages.begin() + static_cast<std::ptrdiff_t>(open.firstStorage);
   if (first == m_storages.end()) return;
-  for (auto it = first; it != m_storages.end(); ++it) {
-    if (StorageRecord* enclosing = (*it)->outer()) (*it)->handOverTo(*enclosing);
-    unlinkStorage(**it);
-  }
+  for (auto it = first; it != m_storages.end(); ++it) unlinkStorage(**it);
   auto next = first;
   auto kept = m_pending.begin() + static_cast<std::ptrdiff_t>(open.firstRecord);
   for (auto it = kept; it != m_pending.end(); ++it) {
@@ -963,7 +963,6 @@ void ModelImpl::dropStorages(std::size_t level) noexcept {
 // began and is unlinked from its element; the records go with the undo entry.
 void ModelImpl::closeStorages() {
   RecordingSuppressor judging(this);
-  for (StorageRecord* storageRecord : m_storages) storageRecord->dropAnchor();
   // The records, their storages and elements lie scattered on the heap: each step asks for the
   // record two strides ahead and for what the record one stride ahead refers to.
   constexpr std::size_t kStride = 8;
@@ -987,10 +986,7 @@ ModelElementImpl::Storage* ModelImpl::getTransactionStorage(ModelElementImpl con
   if (m_open.empty()) return nullptr;
   StorageRecord* record = findStorage(m_open.size() - 1, element);
   if (record == nullptr) return nullptr;
-  // Filling in a snapshot ends its binding, on which the journal marks of the element's records
-  // depend: they become snapshots first.
-  for (auto* marked = static_cast<StorageRecord*>(element.m_newestStorage); marked != nullptr; marked = marked->outer())
-    marked->settleMarks();
+  record->settleMarks();  // the reader gets snapshots
   ModelElementImpl::Storage& storage = record->readableStorage();
   settleSnapshots(storage);  // a reader sees every old value filled in
   return &storage;

@@ -164,7 +164,7 @@ TEST(AllocationFailure, CreationInOneTransactionLeavesTheModelAsItWas) {
     failAllocation(0);
     return reached;
   });
-  EXPECT_GT(reached, 20) << "the edit allocates";
+  EXPECT_GT(reached, 10) << "the edit allocates";
 }
 
 TEST(AllocationFailure, RollbackTakesEveryChangeBack) {
