@@ -759,15 +759,21 @@ struct ManyProperty : PropertyKind<D> {
     return makeCollectionValue(PropertyKind<D>::property(), sequence);
   }
 
-  // A snapshot of the live contents when has<P>; a collection that only the data source holds is
-  // loaded first, so that the snapshot holds what the element really had.
+  // A snapshot of the live contents when has<P>, none otherwise; a collection that only the data
+  // source holds is loaded first, so that the snapshot holds what the element really had. A
+  // storage filled again refills the snapshot it holds.
   template <class Self, class Storage>
   static void copyValue(Self const& self, Storage& storage) {
-    if (!has(self)) return;
+    auto& old = storage.*D::old;
+    if (!has(self)) {
+      old.reset();
+      return;
+    }
     auto* live = collection(self);
+    if (old) return vx::zero::ModelElementImpl::_basicCopyValues(old.get(), live);
     auto snapshot = makeSequence(nullptr);
     vx::zero::ModelElementImpl::_basicCopyValues(snapshot.get(), live);
-    storage.*D::old = std::move(snapshot);
+    old = std::move(snapshot);
   }
   // An absent snapshot stands for an empty collection: the copy is given an empty one, never
   // null. A collection that does not exist and is to stay empty is not made.
@@ -959,11 +965,11 @@ struct SparseSequenceProperty : OutsideEntry<D> {
     return makeCollectionValue(PropertyKind<D>::property(), get(self));
   }
 
-  // A snapshot only of items that exist.
+  // A snapshot only of items that exist; none otherwise.
   template <class Self, class Storage>
   static void copyValue(Self const& self, Storage& storage) {
     auto const* live = peek(self);
-    if (live == nullptr || live->empty()) return;
+    if (live == nullptr || live->empty()) return (storage.*D::old).reset();
     auto snapshot = makeSequence(nullptr);
     snapshot->copyValues(*live);
     storage.*D::old = std::move(snapshot);

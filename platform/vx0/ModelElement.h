@@ -221,8 +221,9 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // A new old-value storage, owned by the caller. The framework's returns null: such an element
   // (the meta objects) records its changes itself through recordChange.
   virtual Storage* createStorage() const;
-  // Copies the current value of property `index` into `storage`: nothing for an index that no
-  // class handles.
+  // Copies the current value of property `index` into `storage`, replacing whatever the storage
+  // held for it (the undo driver fills a storage again for each replay): a copy of "no value"
+  // drops what was there. Nothing for an index that no class handles.
   virtual void copyValue(Storage& storage, std::uint64_t index) const;
   // Restores the container link kept in `storage` (classes restore their own properties first,
   // then call this).

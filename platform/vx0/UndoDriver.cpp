@@ -279,19 +279,15 @@ void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
 // A snapshot of `live` for the storage being filled, derived from the live collection's edits.
 void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live, ModelElementImpl::Storage& holder,
                                bool preparingReplay) {
+  // A snapshot filled again keeps its link, unbound by forgetCollection. Everything that may fail
+  // comes before the first change.
+  std::unique_ptr<Link> made = snapshot.m_undoLink ? nullptr : std::make_unique<Link>();
   std::unique_ptr<Link>& liveSlot = live.m_undoLink;
-  auto link = std::make_unique<Link>();
   if (!liveSlot) liveSlot = std::make_unique<Link>();
   Link& liveLink = *liveSlot;
   reserveOneMore(holder.m_derived);
-  link->live = &live;
-  link->liveOwner = ModelElement(live.slotsOwner());
-  link->size = live.slotCount();
-  link->holder = &holder;
   if (preparingReplay) {
     reserveOneMore(liveLink.pending);
-    link->state = Link::State::Pending;
-    liveLink.pending.push_back(&snapshot);
   } else {
     reserveOneMore(liveLink.bound);
     if (!liveLink.journal) {
@@ -299,13 +295,28 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
       liveLink.journal = model != nullptr && model->m_spareJournal ? std::move(model->m_spareJournal)
                                                                    : std::make_shared<CollectionEditLog>();
     }
-    link->state = Link::State::Bound;
-    link->edits = liveLink.journal;
-    link->begin = liveLink.journal->size();
+  }
+  if (made) snapshot.m_undoLink = std::move(made);
+  Link& link = *snapshot.m_undoLink;
+  link.live = &live;
+  link.liveOwner = ModelElement(live.slotsOwner());
+  link.size = live.slotCount();
+  link.holder = &holder;
+  if (preparingReplay) {
+    link.state = Link::State::Pending;
+    link.edits.reset();
+    link.begin = link.end = 0;
+    link.forward = false;
+    liveLink.pending.push_back(&snapshot);
+  } else {
+    link.state = Link::State::Bound;
+    link.edits = liveLink.journal;
+    link.begin = liveLink.journal->size();
+    link.end = 0;
+    link.forward = false;
     liveLink.bound.push_back(&snapshot);
   }
   holder.m_derived.push_back(&snapshot);
-  snapshot.m_undoLink = std::move(link);
 }
 
 // Fills in the snapshot's contents from the live collection and ends its dependence.
@@ -340,11 +351,16 @@ void ModelImpl::settleSnapshots(ModelElementImpl::Storage& storage) {
 
 bool ModelImpl::copyCollection(CollectionSlots* target, CollectionSlots const* source) {
   if (target == nullptr) return false;
-  // An old-value copy for an undo storage: derived instead of copied.
-  if (source != nullptr && target->slotsOwner() == nullptr && source->slotsOwner() != nullptr && !target->m_undoLink &&
+  // An old-value copy for an undo storage: derived instead of copied. A snapshot filled again
+  // (a storage refilled for the next replay) first drops what it held and where it came from.
+  if (source != nullptr && target->slotsOwner() == nullptr && source->slotsOwner() != nullptr &&
       source->supportsEditJournal()) {
     ModelImpl* model = source->slotsOwner()->getModelImpl();
     if (model == nullptr || model->m_copyingInto == nullptr) return false;
+    if (target->m_undoLink) {
+      forgetCollection(*target);
+      target->rawAssign(Contents());
+    }
     auto& live = const_cast<CollectionSlots&>(*source);
     deriveSnapshot(*target, live, *model->m_copyingInto, model->m_preparingReplay);
     return true;
@@ -498,28 +514,37 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     return *m_source;
   }
 
-  // Takes the current state of every property this storage holds, for the way back.
+  // Takes the current state of every property this storage holds, for the way back. The storage
+  // that the previous replay restored from is filled again in place (each copy replaces what its
+  // property's slot held), so that replaying an entry again makes and frees no storage; the first
+  // replay makes one. A fill that fails leaves a storage that only the next fill reads.
   void beforeReplay() override {
-    m_counterpart.reset();
-    if (m_level != 0) return;  // only the outermost transaction's records are replayed
-    std::unique_ptr<Storage> now(m_element->createStorage());
-    if (!now) return;
-    now->getChanges().releaseModelReference();
-    now->keepContainerOf(*m_element);
-    now->m_containerLinkIndex = m_own->m_containerLinkIndex;
+    if (m_level != 0) {  // only the outermost transaction's records are replayed
+      m_counterpart.reset();
+      return;
+    }
+    if (!m_counterpart) {
+      std::unique_ptr<Storage> made(m_element->createStorage());
+      if (!made) return;
+      made->getChanges().releaseModelReference();
+      m_counterpart = std::move(made);
+    }
+    Storage& now = *m_counterpart;
+    now.keepContainerOf(*m_element);
+    now.m_containerLinkIndex = m_own->m_containerLinkIndex;
+    ModelElementImpl::Changes& bits = now.getChanges();
+    ModelElementImpl::Changes const& kept = m_own->getChanges();
+    bits.m_word = kept.m_word;
+    bits.m_more = kept.m_more;
     ModelImpl* model = m_element->getModelImpl();
     bool const preparing = model != nullptr && std::exchange(model->m_preparingReplay, true);
     try {
-      m_own->getChanges().forEachChanged([&](std::uint64_t index) {
-        copyInto(*now, index);
-        now->setChanged(index);
-      });
+      kept.forEachChanged([&](std::uint64_t index) { copyInto(now, index); });
     } catch (...) {
       if (model != nullptr) model->m_preparingReplay = preparing;
       throw;
     }
     if (model != nullptr) model->m_preparingReplay = preparing;
-    m_counterpart = std::move(now);
   }
   void prefetch() const noexcept override {
     __builtin_prefetch(m_element.get());
@@ -575,9 +600,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     if (model != nullptr) model->m_copyingInto = outer;
   }
   // Restores the kept state; the state taken by beforeReplay becomes the kept one. The storage
-  // just restored stays allocated until the next replay frees it right before making its
-  // successor, so that the allocator hands the same memory back: replaying a large entry again
-  // then walks the memory it walked before instead of the heap's scattered free chunks.
+  // just restored is the one that the next replay fills again.
   void apply() {
     if (m_level != 0) return restoreNested();
     m_element->copyStateFromStorage(*m_own);

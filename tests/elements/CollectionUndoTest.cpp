@@ -191,6 +191,39 @@ TEST_F(CollectionUndo, EveryKindOfSlotChangeIsTakenBackAndMadeAgain) {
   }
 }
 
+// Every replay fills the storages of the way back again: replayed over and over, an entry that
+// fills the collection and one that empties it give the same contents and old values each time,
+// and no old value of the collection's full state lingers where it was empty.
+TEST_F(CollectionUndo, EntriesReplayedOverAndOverKeepTheirContentsAndOldValues) {
+  Ports const filled = committedPorts(2);
+  {
+    Transaction transaction = model->beginTransaction(false);
+    ports()->eraseRange(0, 2);
+    bv->setRotation(90);
+    transaction.commit();
+  }
+  auto const expectAt = [&](Ports const& now, Ports const& old) {
+    EXPECT_EQ(contents(), now);
+    expectLinksAgree(filled);
+    ModelElementImpl::Storage const* storage = lastStorageOf(bv.get());
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(oldPorts(storage), old);
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    model->undo();  // the emptying
+    expectAt(filled, Ports{});
+    EXPECT_EQ(bv->getRotation(), 0);
+    model->undo();  // the filling
+    EXPECT_EQ(contents(), Ports{});
+    model->redo();
+    expectAt(filled, Ports{});
+    model->redo();
+    expectAt(Ports{}, filled);
+    EXPECT_EQ(bv->getRotation(), 90);
+  }
+}
+
 // A record whose undo and redo raise while `failing` is set.
 std::unique_ptr<ChangeRecord> failingRecord(bool const& failing) {
   auto const step = [&failing] {
