@@ -120,7 +120,9 @@ void const* identityToken() noexcept {
   vx::zero::ModelElementImpl::Storage* Impl::createStorage() const {                                                  \
     return new Storage(uuid(), getModel(), getMetaClass(), highestIndex + 1);                                         \
   }                                                                                                                   \
+  /* A property of a superclass goes there without looking at the storage's class. */                                 \
   void Impl::copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const {                     \
+    if (!Properties::List::holds(index)) return Base::copyValue(storage, index);                                      \
     auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage);                                            \
     if (own == nullptr) return Base::copyValue(storage, index);                                                       \
     ::dravik::lang::view::elements::copyValue<Properties::List>(*this, *own, index,                                   \

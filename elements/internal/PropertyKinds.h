@@ -1032,6 +1032,8 @@ struct PropertyList {
   static bool dispatch([[maybe_unused]] vx::zero::meta::Property const& property, [[maybe_unused]] F&& f) {
     return ((P::is(property) ? f(P{}) : false) || ...);
   }
+  // Whether one of the properties has index `index`.
+  static constexpr bool holds([[maybe_unused]] std::uint64_t index) { return ((P::index == index) || ...); }
   // The same by property index.
   template <class F>
   static bool dispatchIndex([[maybe_unused]] std::uint64_t index, [[maybe_unused]] F&& f) {

@@ -237,12 +237,18 @@ void ModelImpl::endJournal(CollectionSlots& live) noexcept {
   link.journal.reset();
 }
 
-// A live collection that nothing depends on any more drops its bookkeeping.
+// A live collection that nothing depends on any more drops its bookkeeping, except during an undo
+// or redo: each replay of an entry takes the collection's snapshot for the way back again, and
+// keeping the idle bookkeeping until then spares making it anew every time.
 void ModelImpl::releaseIfIdle(CollectionSlots& live) noexcept {
   Link const* link = live.m_undoLink.get();
-  if (link != nullptr && link->state == Link::State::None && !link->journal && link->bound.empty() &&
-      link->pending.empty())
-    live.m_undoLink.reset();
+  if (link == nullptr || link->state != Link::State::None || link->journal || !link->bound.empty() ||
+      !link->pending.empty())
+    return;
+  ModelElementImpl const* owner = live.slotsOwner();
+  ModelImpl const* model = owner != nullptr ? owner->getModelImpl() : nullptr;
+  if (model != nullptr && model->m_replaying) return;
+  live.m_undoLink.reset();
 }
 
 void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
