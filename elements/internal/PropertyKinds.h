@@ -635,9 +635,11 @@ struct ContainerLink : PropertyKind<D> {
     return true;
   }
 
-  // The framework keeps the old link; the feature is passed as it is.
+  // The framework keeps the old link; the feature is passed as it is. A storage that keeps a link
+  // already takes only the property's index from the call, so it is given no handles.
   template <class Self, class Storage>
   static void copyValue(Self const& self, Storage& storage) {
+    if (storage.hasOldContainer()) return storage.setOldContainer(vx::zero::ModelElement(), vx::zero::meta::Property());
     vx::zero::meta::Property const feature = self.containmentFeature();
     if (feature)
       storage.setOldContainer(vx::zero::ModelElement(self.container()), feature);

@@ -70,10 +70,11 @@ void ModelElementImpl::Storage::setOldContainer(ModelElement const& container, m
       container && m_copyingIndex != NO_PROPERTY ? static_cast<unsigned long>(m_copyingIndex) : ElementImpl::NO_INDEX;
 }
 
+// A storage filled again mostly finds the link it kept: its handles are set only where it differs.
 void ModelElementImpl::Storage::keepContainerOf(ModelElementImpl const& element) {
   m_containerKept = true;
-  m_oldContainer = ModelElement(element.container());
-  m_oldFeature = element.containmentFeature();
+  if (m_oldContainer.get() != element.container()) m_oldContainer = ModelElement(element.container());
+  if (m_oldFeature.get() != element.containmentFeaturePointer()) m_oldFeature = element.containmentFeature();
   m_oldIndex = element.containmentIndex();
 }
 
@@ -113,7 +114,7 @@ void ModelElementImpl::copyValue(Storage&, std::uint64_t) const {}
 void ModelElementImpl::copyStateFromStorage(Storage& storage) {
   if (!storage.m_containerKept) return;
   m_container = storage.m_oldContainer.get();
-  m_containmentFeature = storage.m_oldFeature;
+  if (m_containmentFeature.get() != storage.m_oldFeature.get()) m_containmentFeature = storage.m_oldFeature;
   m_containmentIndex = storage.m_oldIndex;
 }
 
