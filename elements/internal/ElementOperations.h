@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 #include "elements/ElementDeclarations.h"
 #include "elements/internal/PropertyKinds.h"
@@ -128,8 +129,9 @@ void const* identityToken() noexcept {
     ::dravik::lang::view::elements::copyValue<Properties::List>(*this, *own, index,                                   \
                                                                 [&] { Base::copyValue(storage, index); });            \
   }                                                                                                                   \
+  /* The model is held by the call for the element's own class; a superclass's part runs inside it. */                \
   void Impl::copyStateFromStorage(vx::zero::ModelElementImpl::Storage& storage) {                                     \
-    vx::zero::Model const held = getModel();                                                                          \
+    vx::zero::Model const held = &typeid(*this) == &typeid(Impl) ? getModel() : vx::zero::Model();                    \
     if (auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage))                                        \
       ::dravik::lang::view::elements::copyStateFromStorage<Properties::List>(*this, *own);                            \
     Base::copyStateFromStorage(storage);                                                                              \
