@@ -553,10 +553,12 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     }
     if (model != nullptr) model->m_preparingReplay = preparing;
   }
+  // The element's first lines and the whole of both storages (a few cache lines each): the fill
+  // writes the counterpart throughout, the restore reads the change bits and the old values.
   void prefetch() const noexcept override {
-    __builtin_prefetch(m_element.get());
-    __builtin_prefetch(m_own.get());
-    __builtin_prefetch(m_counterpart.get());
+    prefetchLines(m_element.get(), 2);
+    prefetchLines(m_own.get(), 4);
+    prefetchLines(m_counterpart.get(), 4);
   }
   void undo() override { apply(); }
   void redo() override { apply(); }
@@ -573,6 +575,10 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
  private:
   static constexpr std::uint64_t kWordBits = 64;
 
+  static void prefetchLines(void const* object, int lines) noexcept {
+    if (object == nullptr) return;
+    for (int line = 0; line < lines; ++line) __builtin_prefetch(static_cast<char const*>(object) + 64 * line);
+  }
   bool has(std::uint64_t index) const noexcept {
     if (index < kWordBits && ((m_sourceBits >> index) & 1u)) return true;
     return m_own && m_own->isChanged(index);
