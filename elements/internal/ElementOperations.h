@@ -136,6 +136,19 @@ void const* identityToken() noexcept {
       ::dravik::lang::view::elements::copyStateFromStorage<Properties::List>(*this, *own);                            \
     Base::copyStateFromStorage(storage);                                                                              \
   }                                                                                                                   \
+  /* The framework's answer (false) is for classes that exchange nothing; a root class answers for the rest. */       \
+  bool Impl::canExchangeState(vx::zero::ModelElementImpl::Storage const& storage) const {                             \
+    if (!::dravik::lang::view::elements::canExchangeState<Properties::List>(storage)) return false;                   \
+    if constexpr (::dravik::lang::view::elements::isRootImpl<Impl>)                                                   \
+      return true;                                                                                                    \
+    else                                                                                                              \
+      return Base::canExchangeState(storage);                                                                         \
+  }                                                                                                                   \
+  void Impl::exchangeState(vx::zero::ModelElementImpl::Storage& storage) noexcept {                                   \
+    if (auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage))                                        \
+      ::dravik::lang::view::elements::exchangeState<Properties::List>(*this, *own);                                   \
+    Base::exchangeState(storage);                                                                                     \
+  }                                                                                                                   \
   vx::zero::meta::Property Impl::getPropertyByIndex(std::uint64_t index) const {                                      \
     return ::dravik::lang::view::elements::getPropertyByIndex<Properties::List>(                                      \
         index, [&] { return Base::getPropertyByIndex(index); });                                                      \

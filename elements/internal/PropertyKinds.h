@@ -54,6 +54,9 @@ struct PropertyKind {
   // Whether a builder's pending value is applied through the public setter (after the element
   // is constructed) rather than stored directly by the constructor.
   static constexpr bool appliedBySetter = false;
+  // Whether an undo storage's value is put back by exchanging it with the element's (exchange),
+  // which cannot fail; the kinds that restore otherwise say no.
+  static constexpr bool exchangeable = false;
 
   static vx::zero::meta::Property const& property() { return package().*D::slot; }
   static bool is(vx::zero::meta::Property const& other) { return isSameProperty(other, property()); }
@@ -71,6 +74,8 @@ struct PropertyKind {
 // The old value of a property stored in one field of the element is a plain copy of that field.
 template <class D>
 struct FieldSnapshot : PropertyKind<D> {
+  static constexpr bool exchangeable = true;
+
   template <class Self, class Storage>
   static void copyValue(Self const& self, Storage& storage) {
     storage.*D::old = self.*D::field;
@@ -78,6 +83,11 @@ struct FieldSnapshot : PropertyKind<D> {
   template <class Self, class Storage>
   static void restore(Self& self, Storage const& storage) {
     self.*D::field = storage.*D::old;
+  }
+  template <class Self, class Storage>
+  static void exchange(Self& self, Storage& storage) noexcept {
+    using std::swap;
+    swap(self.*D::field, storage.*D::old);
   }
 };
 
@@ -576,6 +586,7 @@ struct SingleContainment : ElementField<D> {
 template <class D>
 struct ContainerLink : PropertyKind<D> {
   static constexpr Group group = Group::SingleLink;
+  static constexpr bool exchangeable = true;  // the framework's link
 
   static vx::zero::meta::Property const& opposite() { return package().*D::opposite; }
 
@@ -1231,6 +1242,28 @@ void copyStateFromStorage(Self& self, Storage const& storage) {
   L::template forEachIn<Group::Value>(restore);
   L::template forEachIn<Group::SingleLink>(restore);
   L::template forEachIn<Group::Collection>(restore);
+}
+
+// Whether every property of the list whose bit is set in `storage` is exchangeable.
+template <class L, class Storage>
+bool canExchangeState(Storage const& storage) {
+  bool can = true;
+  L::forEach([&](auto p) {
+    if constexpr (!decltype(p)::exchangeable)
+      if (storage.isChanged(decltype(p)::index)) can = false;
+  });
+  return can;
+}
+
+// copyStateFromStorage by exchange, in the same order: values, then single-valued links.
+template <class L, class Self, class Storage>
+void exchangeState(Self& self, Storage& storage) noexcept {
+  auto exchange = [&](auto p) {
+    if constexpr (requires { decltype(p)::exchange(self, storage); })
+      if (storage.isChanged(decltype(p)::index)) decltype(p)::exchange(self, storage);
+  };
+  L::template forEachIn<Group::Value>(exchange);
+  L::template forEachIn<Group::SingleLink>(exchange);
 }
 
 // A property answers only while its bit is set.

@@ -111,6 +111,21 @@ ModelElementImpl::Storage* ModelElementImpl::createStorage() const { return null
 
 void ModelElementImpl::copyValue(Storage&, std::uint64_t) const {}
 
+bool ModelElementImpl::canExchangeState(Storage const&) const { return false; }
+
+void ModelElementImpl::exchangeState(Storage& storage) noexcept {
+  if (!storage.m_containerKept) return;
+  ModelElementImpl* const container = m_container;
+  m_container = storage.m_oldContainer.get();
+  if (storage.m_oldContainer.get() != container) storage.m_oldContainer = ModelElement(container);
+  if (m_containmentFeature.get() != storage.m_oldFeature.get()) {
+    meta::Property const kept = storage.m_oldFeature;
+    storage.m_oldFeature = containmentFeature();
+    m_containmentFeature = kept;
+  }
+  std::swap(m_containmentIndex, storage.m_oldIndex);
+}
+
 void ModelElementImpl::copyStateFromStorage(Storage& storage) {
   if (!storage.m_containerKept) return;
   m_container = storage.m_oldContainer.get();
@@ -525,8 +540,16 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // that the previous replay restored from is filled again in place (each copy replaces what its
   // property's slot held), so that replaying an entry again makes and frees no storage; the first
   // replay makes one. A fill that fails leaves a storage that only the next fill reads.
+  //
+  // A storage whose properties the element exchanges in place needs nothing taken: the exchange
+  // leaves the state from before the step in it, and exchanging again puts the step back.
   void beforeReplay() override {
     if (m_level != 0) {  // only the outermost transaction's records are replayed
+      m_counterpart.reset();
+      return;
+    }
+    m_exchanging = m_element->canExchangeState(*m_own);
+    if (m_exchanging) {
       m_counterpart.reset();
       return;
     }
@@ -567,7 +590,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   void revertStep(bool, bool finished) override {
     if (finished) {
       apply();
-    } else if (m_counterpart) {
+    } else if (m_counterpart && !m_exchanging) {
       m_element->copyStateFromStorage(*m_counterpart);
     }
   }
@@ -616,6 +639,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // just restored is the one that the next replay fills again.
   void apply() {
     if (m_level != 0) return restoreNested();
+    if (m_exchanging) return m_element->exchangeState(*m_own);
     m_element->copyStateFromStorage(*m_own);
     // A snapshot of the way back whose collection the restore did not touch holds its contents
     // as they stand.
@@ -677,6 +701,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   StorageRecord* m_linkKeeper;
   std::size_t m_level;
   StorageRecord* m_outer = nullptr;
+  bool m_exchanging = false;  // whether this replay exchanges m_own in place (set by beforeReplay)
 };
 
 // --- the model's side ------------------------------------------------------------------------
