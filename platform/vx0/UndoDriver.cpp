@@ -118,11 +118,7 @@ void ModelElementImpl::exchangeState(Storage& storage) noexcept {
   ModelElementImpl* const container = m_container;
   m_container = storage.m_oldContainer.get();
   if (storage.m_oldContainer.get() != container) storage.m_oldContainer = ModelElement(container);
-  if (m_containmentFeature.get() != storage.m_oldFeature.get()) {
-    meta::Property const kept = storage.m_oldFeature;
-    storage.m_oldFeature = containmentFeature();
-    m_containmentFeature = kept;
-  }
+  m_containmentFeature.swap(storage.m_oldFeature);
   std::swap(m_containmentIndex, storage.m_oldIndex);
 }
 
