@@ -42,6 +42,8 @@ class SparseOwningMap;
   vx::zero::ModelElementImpl::Storage* createStorage() const override;                                            \
   void copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const override;               \
   void copyStateFromStorage(vx::zero::ModelElementImpl::Storage& storage) override;                               \
+  bool canExchangeState(vx::zero::ModelElementImpl::Storage const& storage) const override;                       \
+  void exchangeState(vx::zero::ModelElementImpl::Storage& storage) noexcept override;                             \
   vx::zero::meta::Property getPropertyByIndex(std::uint64_t index) const override;                                \
   void creationTakenBack() noexcept override;
 

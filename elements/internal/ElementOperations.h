@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 #include "elements/ElementDeclarations.h"
 #include "elements/internal/PropertyKinds.h"
@@ -121,17 +122,33 @@ void const* identityToken() noexcept {
   vx::zero::ModelElementImpl::Storage* Impl::createStorage() const {                                                  \
     return new Storage(uuid(), modelHandle(), getMetaClass(), highestIndex + 1);                                      \
   }                                                                                                                   \
+  /* A property of a superclass goes there without looking at the storage's class. */                                 \
   void Impl::copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const {                     \
+    if (!Properties::List::holds(index)) return Base::copyValue(storage, index);                                      \
     auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage);                                            \
     if (own == nullptr) return Base::copyValue(storage, index);                                                       \
     ::dravik::lang::view::elements::copyValue<Properties::List>(*this, *own, index,                                   \
                                                                 [&] { Base::copyValue(storage, index); });            \
   }                                                                                                                   \
+  /* The model is held by the call for the element's own class; a superclass's part runs inside it. */                \
   void Impl::copyStateFromStorage(vx::zero::ModelElementImpl::Storage& storage) {                                     \
-    vx::zero::Model const held = getModel();                                                                          \
+    vx::zero::Model const held = &typeid(*this) == &typeid(Impl) ? getModel() : vx::zero::Model();                    \
     if (auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage))                                        \
       ::dravik::lang::view::elements::copyStateFromStorage<Properties::List>(*this, *own);                            \
     Base::copyStateFromStorage(storage);                                                                              \
+  }                                                                                                                   \
+  /* The framework's answer (false) is for classes that exchange nothing; a root class answers for the rest. */       \
+  bool Impl::canExchangeState(vx::zero::ModelElementImpl::Storage const& storage) const {                             \
+    if (!::dravik::lang::view::elements::canExchangeState<Properties::List>(storage)) return false;                   \
+    if constexpr (::dravik::lang::view::elements::isRootImpl<Impl>)                                                   \
+      return true;                                                                                                    \
+    else                                                                                                              \
+      return Base::canExchangeState(storage);                                                                         \
+  }                                                                                                                   \
+  void Impl::exchangeState(vx::zero::ModelElementImpl::Storage& storage) noexcept {                                   \
+    if (auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage))                                        \
+      ::dravik::lang::view::elements::exchangeState<Properties::List>(*this, *own);                                   \
+    Base::exchangeState(storage);                                                                                     \
   }                                                                                                                   \
   vx::zero::meta::Property Impl::getPropertyByIndex(std::uint64_t index) const {                                      \
     return ::dravik::lang::view::elements::getPropertyByIndex<Properties::List>(                                      \

@@ -54,6 +54,9 @@ struct PropertyKind {
   // Whether a builder's pending value is applied through the public setter (after the element
   // is constructed) rather than stored directly by the constructor.
   static constexpr bool appliedBySetter = false;
+  // Whether an undo storage's value is put back by exchanging it with the element's (exchange),
+  // which cannot fail; the kinds that restore otherwise say no.
+  static constexpr bool exchangeable = false;
 
   static vx::zero::meta::Property const& property() { return package().*D::slot; }
   static bool is(vx::zero::meta::Property const& other) { return isSameProperty(other, property()); }
@@ -71,6 +74,8 @@ struct PropertyKind {
 // The old value of a property stored in one field of the element is a plain copy of that field.
 template <class D>
 struct FieldSnapshot : PropertyKind<D> {
+  static constexpr bool exchangeable = true;
+
   template <class Self, class Storage>
   static void copyValue(Self const& self, Storage& storage) {
     storage.*D::old = self.*D::field;
@@ -78,6 +83,11 @@ struct FieldSnapshot : PropertyKind<D> {
   template <class Self, class Storage>
   static void restore(Self& self, Storage const& storage) {
     self.*D::field = storage.*D::old;
+  }
+  template <class Self, class Storage>
+  static void exchange(Self& self, Storage& storage) noexcept {
+    using std::swap;
+    swap(self.*D::field, storage.*D::old);
   }
 };
 
@@ -576,6 +586,7 @@ struct SingleContainment : ElementField<D> {
 template <class D>
 struct ContainerLink : PropertyKind<D> {
   static constexpr Group group = Group::SingleLink;
+  static constexpr bool exchangeable = true;  // the framework's link
 
   static vx::zero::meta::Property const& opposite() { return package().*D::opposite; }
 
@@ -635,9 +646,11 @@ struct ContainerLink : PropertyKind<D> {
     return true;
   }
 
-  // The framework keeps the old link; the feature is passed as it is.
+  // The framework keeps the old link; the feature is passed as it is. A storage that keeps a link
+  // already takes only the property's index from the call, so it is given no handles.
   template <class Self, class Storage>
   static void copyValue(Self const& self, Storage& storage) {
+    if (storage.hasOldContainer()) return storage.setOldContainer(vx::zero::ModelElement(), vx::zero::meta::Property());
     vx::zero::meta::Property const feature = self.containmentFeature();
     if (feature)
       storage.setOldContainer(vx::zero::ModelElement(self.container()), feature);
@@ -766,16 +779,25 @@ struct ManyProperty : PropertyKind<D> {
     return makeCollectionValue(PropertyKind<D>::property(), sequence);
   }
 
-  // A snapshot of the live contents when has<P>; a collection that only the data source holds is
-  // loaded first, so that the snapshot holds what the element really had.
+  // A snapshot of the live contents when has<P>, none otherwise; a collection that only the data
+  // source holds is loaded first, so that the snapshot holds what the element really had. A
+  // storage filled again refills the snapshot it holds.
   template <class Self, class Storage>
   static void copyValue(Self const& self, Storage& storage) {
-    if (!has(self) && !derivingFromJournal(self)) return;
+    auto& old = storage.*D::old;
+    if (!has(self) && !derivingFromJournal(self)) {
+      old.reset();
+      return;
+    }
     auto* live = collection(self);
-    if (vx::zero::ModelImpl::markInsteadOfCopy(*live)) return;
+    if (vx::zero::ModelImpl::markInsteadOfCopy(*live)) {  // a journal mark of the undo driver's instead
+      old.reset();
+      return;
+    }
+    if (old) return vx::zero::ModelElementImpl::_basicCopyValues(old.get(), live);
     auto snapshot = makeSequence(nullptr);
     vx::zero::ModelElementImpl::_basicCopyValues(snapshot.get(), live);
-    storage.*D::old = std::move(snapshot);
+    old = std::move(snapshot);
   }
   // An absent snapshot stands for an empty collection: the copy is given an empty one, never
   // null. A collection that does not exist and is to stay empty is not made.
@@ -967,11 +989,11 @@ struct SparseSequenceProperty : OutsideEntry<D> {
     return makeCollectionValue(PropertyKind<D>::property(), get(self));
   }
 
-  // A snapshot only of items that exist.
+  // A snapshot only of items that exist; none otherwise.
   template <class Self, class Storage>
   static void copyValue(Self const& self, Storage& storage) {
     auto const* live = peek(self);
-    if (live == nullptr || live->empty()) return;
+    if (live == nullptr || live->empty()) return (storage.*D::old).reset();
     auto snapshot = makeSequence(nullptr);
     snapshot->copyValues(*live);
     storage.*D::old = std::move(snapshot);
@@ -1034,6 +1056,8 @@ struct PropertyList {
   static bool dispatch([[maybe_unused]] vx::zero::meta::Property const& property, [[maybe_unused]] F&& f) {
     return ((P::is(property) ? f(P{}) : false) || ...);
   }
+  // Whether one of the properties has index `index`.
+  static constexpr bool holds([[maybe_unused]] std::uint64_t index) { return ((P::index == index) || ...); }
   // The same by property index.
   template <class F>
   static bool dispatchIndex([[maybe_unused]] std::uint64_t index, [[maybe_unused]] F&& f) {
@@ -1229,6 +1253,28 @@ void copyStateFromStorage(Self& self, Storage const& storage) {
   L::template forEachIn<Group::Value>(restore);
   L::template forEachIn<Group::SingleLink>(restore);
   L::template forEachIn<Group::Collection>(restore);
+}
+
+// Whether every property of the list whose bit is set in `storage` is exchangeable.
+template <class L, class Storage>
+bool canExchangeState(Storage const& storage) {
+  bool can = true;
+  L::forEach([&](auto p) {
+    if constexpr (!decltype(p)::exchangeable)
+      if (storage.isChanged(decltype(p)::index)) can = false;
+  });
+  return can;
+}
+
+// copyStateFromStorage by exchange, in the same order: values, then single-valued links.
+template <class L, class Self, class Storage>
+void exchangeState(Self& self, Storage& storage) noexcept {
+  auto exchange = [&](auto p) {
+    if constexpr (requires { decltype(p)::exchange(self, storage); })
+      if (storage.isChanged(decltype(p)::index)) decltype(p)::exchange(self, storage);
+  };
+  L::template forEachIn<Group::Value>(exchange);
+  L::template forEachIn<Group::SingleLink>(exchange);
 }
 
 // A property answers only while its bit is set.

@@ -228,12 +228,21 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // A new old-value storage, owned by the caller. The framework's returns null: such an element
   // (the meta objects) records its changes itself through recordChange.
   virtual Storage* createStorage() const;
-  // Copies the current value of property `index` into `storage`: nothing for an index that no
-  // class handles.
+  // Copies the current value of property `index` into `storage`, replacing whatever the storage
+  // held for it (the undo driver fills a storage again for each replay): a copy of "no value"
+  // drops what was there. Nothing for an index that no class handles.
   virtual void copyValue(Storage& storage, std::uint64_t index) const;
   // Restores the container link kept in `storage` (classes restore their own properties first,
   // then call this).
   virtual void copyStateFromStorage(Storage& storage);
+  // Whether exchangeState can restore `storage`: every property whose bit is set is one that the
+  // element exchanges in place. The framework's answers false; a class answers for its own
+  // properties and asks its superclass about the rest.
+  virtual bool canExchangeState(Storage const& storage) const;
+  // Restores `storage` as copyStateFromStorage does, by exchanging the kept values with the
+  // element's own, so that the storage then holds the state from before the call; never fails.
+  // Only for a storage that canExchangeState accepts. The framework's exchanges the container link.
+  virtual void exchangeState(Storage& storage) noexcept;
   // The property of index `index`: an empty handle for an index no class has.
   virtual meta::Property getPropertyByIndex(std::uint64_t index) const;
 

@@ -70,10 +70,11 @@ void ModelElementImpl::Storage::setOldContainer(ModelElement const& container, m
       container && m_copyingIndex != NO_PROPERTY ? static_cast<unsigned long>(m_copyingIndex) : ElementImpl::NO_INDEX;
 }
 
+// A storage filled again mostly finds the link it kept: its handles are set only where it differs.
 void ModelElementImpl::Storage::keepContainerOf(ModelElementImpl const& element) {
   m_containerKept = true;
-  m_oldContainer = ModelElement(element.container());
-  m_oldFeature = element.containmentFeature();
+  if (m_oldContainer.get() != element.container()) m_oldContainer = ModelElement(element.container());
+  if (m_oldFeature.get() != element.containmentFeaturePointer()) m_oldFeature = element.containmentFeature();
   m_oldIndex = element.containmentIndex();
 }
 
@@ -110,10 +111,21 @@ ModelElementImpl::Storage* ModelElementImpl::createStorage() const { return null
 
 void ModelElementImpl::copyValue(Storage&, std::uint64_t) const {}
 
+bool ModelElementImpl::canExchangeState(Storage const&) const { return false; }
+
+void ModelElementImpl::exchangeState(Storage& storage) noexcept {
+  if (!storage.m_containerKept) return;
+  ModelElementImpl* const container = m_container;
+  m_container = storage.m_oldContainer.get();
+  if (storage.m_oldContainer.get() != container) storage.m_oldContainer = ModelElement(container);
+  m_containmentFeature.swap(storage.m_oldFeature);
+  std::swap(m_containmentIndex, storage.m_oldIndex);
+}
+
 void ModelElementImpl::copyStateFromStorage(Storage& storage) {
   if (!storage.m_containerKept) return;
   m_container = storage.m_oldContainer.get();
-  m_containmentFeature = storage.m_oldFeature;
+  if (m_containmentFeature.get() != storage.m_oldFeature.get()) m_containmentFeature = storage.m_oldFeature;
   m_containmentIndex = storage.m_oldIndex;
 }
 
@@ -259,12 +271,18 @@ void ModelImpl::endJournal(CollectionSlots& live) noexcept {
   link.journal.reset();
 }
 
-// A live collection that nothing depends on any more drops its bookkeeping.
+// A live collection that nothing depends on any more drops its bookkeeping, except during an undo
+// or redo: each replay of an entry takes the collection's snapshot for the way back again, and
+// keeping the idle bookkeeping until then spares making it anew every time.
 void ModelImpl::releaseIfIdle(CollectionSlots& live) noexcept {
   Link const* link = live.m_undoLink.get();
-  if (link != nullptr && link->state == Link::State::None && !link->journal && link->bound.empty() &&
-      link->pending.empty() && link->keepers == 0)
-    live.m_undoLink.reset();
+  if (link == nullptr || link->state != Link::State::None || link->journal || !link->bound.empty() ||
+      !link->pending.empty() || link->keepers != 0)
+    return;
+  ModelElementImpl const* owner = live.slotsOwner();
+  ModelImpl const* model = owner != nullptr ? owner->getModelImpl() : nullptr;
+  if (model != nullptr && model->m_replaying) return;
+  live.m_undoLink.reset();
 }
 
 void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
@@ -301,20 +319,15 @@ void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
 // A snapshot of `live` for the storage being filled, derived from the live collection's edits.
 void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live, ModelElementImpl::Storage& holder,
                                bool preparingReplay, std::size_t from) {
+  // A snapshot filled again keeps its link, unbound by forgetCollection. Everything that may fail
+  // comes before the first change.
+  std::unique_ptr<Link> made = snapshot.m_undoLink ? nullptr : std::make_unique<Link>();
   std::unique_ptr<Link>& liveSlot = live.m_undoLink;
-  auto link = std::make_unique<Link>();
   if (!liveSlot) liveSlot = std::make_unique<Link>();
   Link& liveLink = *liveSlot;
   reserveOneMore(holder.m_derived);
-  link->live = &live;
-  link->liveOwner = ModelElement(live.slotsOwner());
-  link->size = live.slotCount();
-  link->holder = &holder;
-  link->index = holder.m_copyingIndex;
   if (preparingReplay) {
     reserveOneMore(liveLink.pending);
-    link->state = Link::State::Pending;
-    liveLink.pending.push_back(&snapshot);
   } else {
     reserveOneMore(liveLink.bound);
     if (!liveLink.journal) {
@@ -322,17 +335,33 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
       liveLink.journal = model != nullptr && model->m_spareJournal ? std::move(model->m_spareJournal)
                                                                    : std::make_shared<CollectionEditLog>();
     }
-    link->state = Link::State::Bound;
-    link->edits = liveLink.journal;
-    link->begin = liveLink.journal->size();
-    if (from < link->begin) {
-      link->size = sizeBefore(*link->edits, from, link->size);
-      link->begin = from;
+  }
+  if (made) snapshot.m_undoLink = std::move(made);
+  Link& link = *snapshot.m_undoLink;
+  link.live = &live;
+  link.liveOwner = ModelElement(live.slotsOwner());
+  link.size = live.slotCount();
+  link.holder = &holder;
+  link.index = holder.m_copyingIndex;
+  if (preparingReplay) {
+    link.state = Link::State::Pending;
+    link.edits.reset();
+    link.begin = link.end = 0;
+    link.forward = false;
+    liveLink.pending.push_back(&snapshot);
+  } else {
+    link.state = Link::State::Bound;
+    link.edits = liveLink.journal;
+    link.begin = liveLink.journal->size();
+    if (from < link.begin) {
+      link.size = sizeBefore(*link.edits, from, link.size);
+      link.begin = from;
     }
+    link.end = 0;
+    link.forward = false;
     liveLink.bound.push_back(&snapshot);
   }
   holder.m_derived.push_back(&snapshot);
-  snapshot.m_undoLink = std::move(link);
 }
 
 // Fills in the snapshot's contents from the live collection and ends its dependence.
@@ -367,11 +396,16 @@ void ModelImpl::settleSnapshots(ModelElementImpl::Storage& storage) {
 
 bool ModelImpl::copyCollection(CollectionSlots* target, CollectionSlots const* source) {
   if (target == nullptr) return false;
-  // An old-value copy for an undo storage: derived instead of copied.
-  if (source != nullptr && target->slotsOwner() == nullptr && source->slotsOwner() != nullptr && !target->m_undoLink &&
+  // An old-value copy for an undo storage: derived instead of copied. A snapshot filled again
+  // (a storage refilled for the next replay) first drops what it held and where it came from.
+  if (source != nullptr && target->slotsOwner() == nullptr && source->slotsOwner() != nullptr &&
       source->supportsEditJournal()) {
     ModelImpl* model = source->slotsOwner()->getModelImpl();
     if (model == nullptr || model->m_copyingInto == nullptr) return false;
+    if (target->m_undoLink) {
+      forgetCollection(*target);
+      target->rawAssign(Contents());
+    }
     auto& live = const_cast<CollectionSlots&>(*source);
     deriveSnapshot(*target, live, *model->m_copyingInto, model->m_preparingReplay, model->m_deriveFrom);
     return true;
@@ -584,33 +618,52 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     return *m_source;
   }
 
-  // Takes the current state of every property this storage holds, for the way back.
+  // Takes the current state of every property this storage holds, for the way back. The storage
+  // that the previous replay restored from is filled again in place (each copy replaces what its
+  // property's slot held), so that replaying an entry again makes and frees no storage; the first
+  // replay makes one. A fill that fails leaves a storage that only the next fill reads.
+  //
+  // A storage whose properties the element exchanges in place needs nothing taken: the exchange
+  // leaves the state from before the step in it, and exchanging again puts the step back.
   void beforeReplay() override {
-    m_counterpart.reset();
-    if (m_level != 0) return;  // only the outermost transaction's records are replayed
-    std::unique_ptr<Storage> now(m_element->createStorage());
-    if (!now) return;
-    now->getChanges().releaseModelReference();
-    now->keepContainerOf(*m_element);
-    now->m_containerLinkIndex = m_own->m_containerLinkIndex;
+    if (m_level != 0) {  // only the outermost transaction's records are replayed
+      m_counterpart.reset();
+      return;
+    }
+    m_exchanging = m_element->canExchangeState(*m_own);
+    if (m_exchanging) {
+      m_counterpart.reset();
+      return;
+    }
+    if (!m_counterpart) {
+      std::unique_ptr<Storage> made(m_element->createStorage());
+      if (!made) return;
+      made->getChanges().releaseModelReference();
+      m_counterpart = std::move(made);
+    }
+    Storage& now = *m_counterpart;
+    now.keepContainerOf(*m_element);
+    now.m_containerLinkIndex = m_own->m_containerLinkIndex;
+    ModelElementImpl::Changes& bits = now.getChanges();
+    ModelElementImpl::Changes const& kept = m_own->getChanges();
+    bits.m_word = kept.m_word;
+    bits.m_more = kept.m_more;
     ModelImpl* model = m_element->getModelImpl();
     bool const preparing = model != nullptr && std::exchange(model->m_preparingReplay, true);
     try {
-      m_own->getChanges().forEachChanged([&](std::uint64_t index) {
-        copyInto(*now, index, false);
-        now->setChanged(index);
-      });
+      kept.forEachChanged([&](std::uint64_t index) { copyInto(now, index, false); });
     } catch (...) {
       if (model != nullptr) model->m_preparingReplay = preparing;
       throw;
     }
     if (model != nullptr) model->m_preparingReplay = preparing;
-    m_counterpart = std::move(now);
   }
+  // The element's first lines and the whole of both storages (a few cache lines each): the fill
+  // writes the counterpart throughout, the restore reads the change bits and the old values.
   void prefetch() const noexcept override {
-    __builtin_prefetch(m_element);
-    __builtin_prefetch(m_own.get());
-    __builtin_prefetch(m_counterpart.get());
+    prefetchLines(m_element, 2);
+    prefetchLines(m_own.get(), 4);
+    prefetchLines(m_counterpart.get(), 4);
   }
   void undo() override { apply(); }
   void redo() override { apply(); }
@@ -619,7 +672,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   void revertStep(bool, bool finished) override {
     if (finished) {
       apply();
-    } else if (m_counterpart) {
+    } else if (m_counterpart && !m_exchanging) {
       m_element->copyStateFromStorage(*m_counterpart);
     }
   }
@@ -627,6 +680,10 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
  private:
   static constexpr std::uint64_t kWordBits = 64;
 
+  static void prefetchLines(void const* object, int lines) noexcept {
+    if (object == nullptr) return;
+    for (int line = 0; line < lines; ++line) __builtin_prefetch(static_cast<char const*>(object) + 64 * line);
+  }
   bool has(std::uint64_t index) const noexcept {
     if (index < kWordBits && (((m_sourceBits | m_markBits) >> index) & 1u)) return true;
     return m_own && m_own->isChanged(index);
@@ -691,11 +748,10 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     putBack();
   }
   // Restores the kept state; the state taken by beforeReplay becomes the kept one. The storage
-  // just restored stays allocated until the next replay frees it right before making its
-  // successor, so that the allocator hands the same memory back: replaying a large entry again
-  // then walks the memory it walked before instead of the heap's scattered free chunks.
+  // just restored is the one that the next replay fills again.
   void apply() {
     if (m_level != 0) return restoreNested();
+    if (m_exchanging) return m_element->exchangeState(*m_own);
     m_element->copyStateFromStorage(*m_own);
     // A snapshot of the way back whose collection the restore did not touch holds its contents
     // as they stand.
@@ -771,6 +827,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   std::uint8_t m_markCount = 0;
   std::uint64_t m_markBits = 0;                         // the properties marked (indexes below 64)
   std::uint64_t m_copyingIndex = Storage::NO_PROPERTY;  // the property a copyInto runs for
+  bool m_exchanging = false;  // whether this replay exchanges m_own in place (set by beforeReplay)
 };
 
 // --- the model's side ------------------------------------------------------------------------

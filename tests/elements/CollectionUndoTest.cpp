@@ -239,6 +239,59 @@ TEST_F(CollectionUndo, EveryKindOfSlotChangeIsTakenBackAndMadeAgain) {
   }
 }
 
+// Every replay leaves the storages of the entry holding the way back: replayed over and over, an
+// entry that fills the collection and one that empties it (and moves a port view) give the same
+// contents and old values each time, the collection's kept by a storage taken for the way back,
+// the port view's exchanged in place; no old value of the full collection lingers where it was
+// empty.
+TEST_F(CollectionUndo, EntriesReplayedOverAndOverKeepTheirContentsAndOldValues) {
+  Ports const filled = committedPorts(2);
+  view::PortView const& moved = filled[0];
+  geometry::Point2D const start = moved->getLocation();
+  geometry::Point2D const away{5, 5};
+  {
+    Transaction transaction = model->beginTransaction(false);
+    ports()->eraseRange(0, 2);
+    bv->setRotation(90);
+    moved->setLocation(away);
+    transaction.commit();
+  }
+  auto const oldOf = [&](ModelElementImpl const* element, meta::Property const& property) {
+    ModelElementImpl::Storage const* storage = lastStorageOf(element);
+    return storage != nullptr ? storage->getOldValue(property, Tag::PUBLIC_ACCESS) : Value();
+  };
+  // After the filling: the port views were linked then; after the emptying: unlinked and moved.
+  auto const expectFilled = [&] {
+    EXPECT_EQ(contents(), filled);
+    expectLinksAgree(filled);
+    EXPECT_EQ(oldPorts(lastStorageOf(bv.get())), Ports{});
+    EXPECT_FALSE(oldOf(moved.get(), pkg.property_PortView_BlockView).getValue<view::BlockView>());
+    EXPECT_EQ(moved->getLocation(), start);
+    EXPECT_EQ(bv->getRotation(), 0);
+  };
+  auto const expectEmptied = [&] {
+    EXPECT_EQ(contents(), Ports{});
+    expectLinksAgree(filled);
+    EXPECT_EQ(oldPorts(lastStorageOf(bv.get())), filled);
+    EXPECT_EQ(oldOf(moved.get(), pkg.property_PortView_BlockView).getValue<view::BlockView>(), bv);
+    EXPECT_EQ(oldOf(moved.get(), pkg.property_Connectible_Location).getValue<geometry::Point2D>(), start);
+    EXPECT_EQ(moved->getLocation(), away);
+    EXPECT_EQ(bv->getRotation(), 90);
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    model->undo();  // the emptying
+    expectFilled();
+    model->undo();  // the filling
+    EXPECT_EQ(contents(), Ports{});
+    EXPECT_TRUE(moved->isTopLevel());
+    model->redo();
+    expectFilled();
+    model->redo();
+    expectEmptied();
+  }
+}
+
 // A record whose undo and redo raise while `failing` is set.
 std::unique_ptr<ChangeRecord> failingRecord(bool const& failing) {
   auto const step = [&failing] {

@@ -405,8 +405,10 @@ void NodeImpl::copyValue(ModelElementImpl::Storage& base, std::uint64_t index) c
     case CHILDREN:
       if (hasChildren()) {
         NodeList& live = ensureChildren();  // a collection the data source fills is loaded first
-        storage.children = std::make_unique<NodeList>(nullptr, meta.children, meta.parent, true);
+        if (!storage.children) storage.children = std::make_unique<NodeList>(nullptr, meta.children, meta.parent, true);
         _basicCopyValues(storage.children.get(), &live);
+      } else {
+        storage.children.reset();  // each copy replaces what the storage held
       }
       break;
     case PARENT: {
