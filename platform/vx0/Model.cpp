@@ -218,7 +218,10 @@ void ModelImpl::acceptDestroyed(ModelElementImpl& element) {
 }
 
 void ModelImpl::recordChange(std::unique_ptr<ChangeRecord> record) {
-  if (record && isInTransaction() && m_suppressRecording == 0) m_pending.push_back(std::move(record));
+  if (!record || !isInTransaction() || m_suppressRecording != 0) return;
+  bool const other = !record->changesOnlyWhatItSaved();
+  m_pending.push_back(std::move(record));
+  if (other) m_open.back().otherRecords = true;
 }
 
 Transaction ModelImpl::beginTransaction(bool internal) {
@@ -251,6 +254,7 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
           m_historyRecords.reserve(std::max(2 * first, first + m_pending.size()));
       }
       closeStorages();
+      bool const otherRecords = m_open.back().otherRecords;
       m_open.pop_back();
       if (keeping) {
         dropRedoEntries();
@@ -259,7 +263,7 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
         } else {
           std::move(m_pending.begin(), m_pending.end(), std::back_inserter(m_historyRecords));
         }
-        m_history.push_back(UndoEntry{first, std::move(kept)});
+        m_history.push_back(UndoEntry{first, std::move(kept), otherRecords});
         ++m_undoDepth;
       }
       m_pending.clear();
@@ -269,7 +273,9 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
       // The records stay in m_pending for the enclosing transaction; the element storages of
       // this one are dropped, the enclosing transaction's hold the older values.
       foldStorages(m_open.size() - 1);
+      bool const otherRecords = m_open.back().otherRecords;
       m_open.pop_back();
+      m_open.back().otherRecords = m_open.back().otherRecords || otherRecords;
     }
     m_log.record(ModelEvent::Kind::Commit, {}, static_cast<long>(depth));
     return;
@@ -346,6 +352,7 @@ void ModelImpl::replay(std::size_t entry, bool undoing) {
     ~Replaying() { flag = false; }
   } replaying(m_replaying);
   RecordingSuppressor restoring(this);
+  m_replayingOtherRecords = m_history[entry].otherRecords;
   std::unique_ptr<ChangeRecord> const* const records = recordsBegin(entry);
   std::size_t const count = static_cast<std::size_t>(recordsEnd(entry) - records);
   // The records and what they refer to lie scattered on the heap: each pass asks for a record

@@ -53,6 +53,11 @@ class VX_ZERO_API ChangeRecord : public PooledAllocation {
   virtual void prefetch() const noexcept {}
   virtual void undo() = 0;
   virtual void redo() = 0;
+  // Whether this record's steps change only what the record itself saved (the framework's own
+  // records). An entry that holds any other record, such as a function record, may change an
+  // element's state from its steps: its element storages then take the state to go back to
+  // before the replay begins, not at their own step.
+  virtual bool changesOnlyWhatItSaved() const noexcept { return false; }
   // Puts back the state from before this record's step of an undo (`undoing`) or redo, when a
   // later step failed (`finished`) or this step itself failed. By default a finished step is
   // replayed the other way and a failed one is taken to have changed nothing.
@@ -273,13 +278,15 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     std::size_t firstRecord;   // index into m_pending
     std::size_t firstStorage;  // index into m_storages
     bool internal;
-    std::uint64_t serial;  // its number among the transactions begun in this model, from 1
+    std::uint64_t serial;       // its number among the transactions begun in this model, from 1
+    bool otherRecords = false;  // a record that changes more than what it saved was recorded
   };
   // A committed transaction: its records are m_historyRecords from firstRecord up to the next
   // entry's firstRecord (or the end).
   struct UndoEntry {
     std::size_t firstRecord;
     std::unique_ptr<Value> description;
+    bool otherRecords = false;  // see ChangeRecord::changesOnlyWhatItSaved
   };
 
   // While at least one Transaction object names the model, the model holds one reference to
@@ -376,7 +383,8 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   std::size_t m_deriveFrom = kJournalEnd;
   // The nested record whose copy of an ordered collection may be a journal mark, while it copies.
   StorageRecord* m_markingRecord = nullptr;
-  bool m_replaying = false;  // while an undo or redo runs its steps
+  bool m_replaying = false;              // while an undo or redo runs its steps
+  bool m_replayingOtherRecords = false;  // the entry being replayed holds records of other kinds
   // A handle on this model that holds no count (given up before the model is freed), and whether
   // the model is making an element's storage for its own recording: that storage then counts
   // no model either.

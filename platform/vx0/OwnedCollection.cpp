@@ -41,6 +41,7 @@ class AbstractOwnedCollection::ContentsRecord final : public ChangeRecord {
   void redo() override {
     if (m_after) m_collection.restoreState(*m_after);
   }
+  bool changesOnlyWhatItSaved() const noexcept override { return true; }
 
  private:
   ModelElement m_owner;

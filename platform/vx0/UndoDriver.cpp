@@ -630,7 +630,10 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
       m_counterpart.reset();
       return;
     }
-    m_exchanging = m_element->canExchangeState(*m_own);
+    // Exchanging takes the state to go back to at this record's step, which only records of other
+    // kinds than the framework's could have changed before it.
+    ModelImpl const* replaying = m_element->getModelImpl();
+    m_exchanging = replaying != nullptr && !replaying->m_replayingOtherRecords && m_element->canExchangeState(*m_own);
     if (m_exchanging) {
       m_counterpart.reset();
       return;

@@ -280,6 +280,24 @@ TEST_F(Undo, UndoAndRedoRestoreEveryKind) {
   EXPECT_EQ(st->getForeground(), (view::style::Color{1, 0, 0, 1}));
 }
 
+// A function record of the same entry that changes an element from its undo step: the element's
+// storage still puts back, at redo, the state the entry committed, not the one the step made.
+TEST_F(Undo, AFunctionRecordChangingAnElementDuringUndoLeavesRedoToTheCommittedState) {
+  view::PortView pv = portView("pv");
+  {
+    Transaction transaction = model->beginTransaction(false);
+    pv->setLocation({1, 1});
+    model->recordChange(makeFunctionRecord([&] { pv->setLocation({9, 9}); }, [] {}));
+    transaction.commit();
+  }
+  for (int round = 0; round < 2; ++round) {
+    model->undo();
+    EXPECT_EQ(pv->getLocation(), (geometry::Point2D{0, 0}));
+    model->redo();
+    EXPECT_EQ(pv->getLocation(), (geometry::Point2D{1, 1}));
+  }
+}
+
 TEST_F(Undo, AnAddIntoANeverReadCollectionIsUndoneToEmpty) {
   view::BlockView bv = blockView("bv");
   view::PortView pv = portView("pv");
