@@ -364,9 +364,16 @@ void ModelImpl::replay(std::size_t entry, bool undoing) {
     if (k + kStride < count) at(k + kStride).prefetch();
   };
   auto const inOrder = [records](std::size_t k) -> ChangeRecord& { return *records[k]; };
-  for (std::size_t k = 0; k < count; ++k) {
-    ahead(k, inOrder);
-    records[k]->beforeReplay();
+  {
+    struct Preparing {
+      bool& flag;
+      explicit Preparing(bool& f) : flag(f) { flag = true; }
+      ~Preparing() { flag = false; }
+    } preparing(m_preparingReplayPass);
+    for (std::size_t k = 0; k < count; ++k) {
+      ahead(k, inOrder);
+      records[k]->beforeReplay();
+    }
   }
   auto const step = [&](std::size_t k) -> ChangeRecord& { return undoing ? *records[count - 1 - k] : *records[k]; };
   std::size_t done = 0;

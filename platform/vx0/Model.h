@@ -385,6 +385,7 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   StorageRecord* m_markingRecord = nullptr;
   bool m_replaying = false;              // while an undo or redo runs its steps
   bool m_replayingOtherRecords = false;  // the entry being replayed holds records of other kinds
+  bool m_preparingReplayPass = false;    // while a replay's first pass runs (ChangeRecord::beforeReplay)
   // A handle on this model that holds no count (given up before the model is freed), and whether
   // the model is making an element's storage for its own recording: that storage then counts
   // no model either.

@@ -502,13 +502,17 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
 
   // The outermost transaction's record, with its storage (made at the record's creation).
   StorageRecord(ModelElementImpl& element, std::unique_ptr<Storage> storage)
-      : m_element(&element), m_own(std::move(storage)), m_linkKeeper(this), m_level(0) {
+      : m_element(&element),
+        m_model(element.getModelImpl()),
+        m_own(std::move(storage)),
+        m_linkKeeper(this),
+        m_level(0) {
     m_own->getChanges().releaseModelReference();
   }
   // A nested transaction's record, below `enclosing` (the record of the level just outside);
   // `linkKeeper` keeps the container link as it stands now.
   StorageRecord(StorageRecord& enclosing, StorageRecord& linkKeeper, std::size_t level)
-      : m_element(&enclosing.element()), m_linkKeeper(&linkKeeper), m_level(level) {}
+      : m_element(&enclosing.element()), m_model(enclosing.m_model), m_linkKeeper(&linkKeeper), m_level(level) {}
   ~StorageRecord() override {
     while (m_markCount > 0) dropMark();
   }
@@ -632,8 +636,10 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     }
     // Exchanging takes the state to go back to at this record's step, which only records of other
     // kinds than the framework's could have changed before it.
-    ModelImpl const* replaying = m_element->getModelImpl();
-    m_exchanging = replaying != nullptr && !replaying->m_replayingOtherRecords && m_element->canExchangeState(*m_own);
+    // Whether the element can exchange the storage depends only on the storage's bits, which stay
+    // as the commit left them: it is asked once.
+    if (m_exchangeable < 0) m_exchangeable = m_element->canExchangeState(*m_own) ? 1 : 0;
+    m_exchanging = m_exchangeable == 1 && m_model != nullptr && !m_model->m_replayingOtherRecords;
     if (m_exchanging) {
       m_counterpart.reset();
       return;
@@ -663,7 +669,11 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   }
   // The element's first lines and the whole of both storages (a few cache lines each): the fill
   // writes the counterpart throughout, the restore reads the change bits and the old values.
+  // Preparing an exchange reads nothing but the record.
   void prefetch() const noexcept override {
+    if (m_exchangeable == 1 && m_model != nullptr && m_model->m_preparingReplayPass &&
+        !m_model->m_replayingOtherRecords)
+      return;
     prefetchLines(m_element, 2);
     prefetchLines(m_own.get(), 4);
     prefetchLines(m_counterpart.get(), 4);
@@ -819,6 +829,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   static constexpr std::uint8_t kMostMarks = 2;  // further collections are copied
 
   ModelElementImpl* m_element;     // not counted: the model holds its elements longer than its records
+  ModelImpl* m_model;              // the element's, kept here so that a replay's first pass reads only the record
   std::unique_ptr<Storage> m_own;  // null for a nested record that has copied nothing itself
   std::unique_ptr<Storage> m_counterpart;
   Storage* m_source = nullptr;     // the enclosing storage that holds the values this record shares
@@ -830,7 +841,8 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   std::uint8_t m_markCount = 0;
   std::uint64_t m_markBits = 0;                         // the properties marked (indexes below 64)
   std::uint64_t m_copyingIndex = Storage::NO_PROPERTY;  // the property a copyInto runs for
-  bool m_exchanging = false;  // whether this replay exchanges m_own in place (set by beforeReplay)
+  bool m_exchanging = false;        // whether this replay exchanges m_own in place (set by beforeReplay)
+  std::int8_t m_exchangeable = -1;  // whether the element can exchange m_own in place; -1: not asked yet
 };
 
 // --- the model's side ------------------------------------------------------------------------
