@@ -253,8 +253,11 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
         if (first != 0 && m_historyRecords.capacity() < first + m_pending.size())
           m_historyRecords.reserve(std::max(2 * first, first + m_pending.size()));
       }
-      closeStorages();
       bool const otherRecords = m_open.back().otherRecords;
+      bool const listing = keeping && !otherRecords && m_storages.size() >= kListedEntry;
+      std::vector<StorageRecord*> toPrepare;
+      if (listing) toPrepare = m_storages;
+      closeStorages();
       m_open.pop_back();
       if (keeping) {
         dropRedoEntries();
@@ -263,7 +266,7 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
         } else {
           std::move(m_pending.begin(), m_pending.end(), std::back_inserter(m_historyRecords));
         }
-        m_history.push_back(UndoEntry{first, std::move(kept), otherRecords});
+        m_history.push_back(UndoEntry{first, std::move(kept), otherRecords, listing, std::move(toPrepare)});
         ++m_undoDepth;
       }
       m_pending.clear();
@@ -370,9 +373,13 @@ void ModelImpl::replay(std::size_t entry, bool undoing) {
       explicit Preparing(bool& f) : flag(f) { flag = true; }
       ~Preparing() { flag = false; }
     } preparing(m_preparingReplayPass);
-    for (std::size_t k = 0; k < count; ++k) {
-      ahead(k, inOrder);
-      records[k]->beforeReplay();
+    if (m_history[entry].listed) {
+      prepareListed(m_history[entry].toPrepare);
+    } else {
+      for (std::size_t k = 0; k < count; ++k) {
+        ahead(k, inOrder);
+        records[k]->beforeReplay();
+      }
     }
   }
   auto const step = [&](std::size_t k) -> ChangeRecord& { return undoing ? *records[count - 1 - k] : *records[k]; };

@@ -287,7 +287,14 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     std::size_t firstRecord;
     std::unique_ptr<Value> description;
     bool otherRecords = false;  // see ChangeRecord::changesOnlyWhatItSaved
+    // A large entry of the framework's own records lists the records that a replay prepares (its
+    // element storages, less those that exchange), so that preparing walks only those.
+    bool listed = false;
+    std::vector<StorageRecord*> toPrepare;
   };
+  static constexpr std::size_t kListedEntry = 16;  // in element storages
+  // Prepares the listed records of an entry for its replay.
+  static void prepareListed(std::vector<StorageRecord*>& toPrepare);
 
   // While at least one Transaction object names the model, the model holds one reference to
   // itself: a transaction needs no count of its own, and a setter bracket changes no reference

@@ -680,6 +680,8 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   }
   void undo() override { apply(); }
   void redo() override { apply(); }
+  // Whether this replay exchanges the storage in place (known after beforeReplay).
+  bool exchanges() const noexcept { return m_exchanging; }
   // Puts back the state before this record's step: a finished step is replayed the other way (its
   // storages swapped already); an unfinished one is restored from the state taken beforehand.
   void revertStep(bool, bool finished) override {
@@ -846,6 +848,18 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
 };
 
 // --- the model's side ------------------------------------------------------------------------
+
+void ModelImpl::prepareListed(std::vector<StorageRecord*>& toPrepare) {
+  constexpr std::size_t kStride = 8;  // as the replay's own passes
+  std::size_t const count = toPrepare.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + 2 * kStride < count) __builtin_prefetch(toPrepare[k + 2 * kStride]);
+    if (k + kStride < count) toPrepare[k + kStride]->prefetch();
+    toPrepare[k]->beforeReplay();
+  }
+  // A record that exchanges its storage needs no preparing at later replays.
+  std::erase_if(toPrepare, [](StorageRecord const* record) { return record->exchanges(); });
+}
 
 bool ModelImpl::markInsteadOfCopy(CollectionSlots const& live) {
   ModelElementImpl* owner = live.slotsOwner();
