@@ -349,10 +349,11 @@ void ModelImpl::dropRedoEntries() noexcept {
 void ModelImpl::replay(std::size_t entry, bool undoing) {
   if (m_replaying)
     throw TransactionError(undoing ? "undo from inside an undo or redo step" : "redo from inside an undo or redo step");
-  struct Replaying {
+  // Sets a flag for the time of a scope.
+  struct Raised {
     bool& flag;
-    explicit Replaying(bool& f) : flag(f) { flag = true; }
-    ~Replaying() { flag = false; }
+    explicit Raised(bool& f) : flag(f) { flag = true; }
+    ~Raised() { flag = false; }
   } replaying(m_replaying);
   RecordingSuppressor restoring(this);
   m_replayingOtherRecords = m_history[entry].otherRecords;
@@ -361,18 +362,14 @@ void ModelImpl::replay(std::size_t entry, bool undoing) {
   // The records and what they refer to lie scattered on the heap: each pass asks for a record
   // two strides ahead, and for what that record reads one stride ahead, so that a large entry
   // does not wait for memory at every record.
-  constexpr std::size_t kStride = 8;
+  constexpr std::size_t kStride = kReplayStride;
   auto const ahead = [count](std::size_t k, auto&& at) {
     if (k + 2 * kStride < count) __builtin_prefetch(&at(k + 2 * kStride));
     if (k + kStride < count) at(k + kStride).prefetch();
   };
   auto const inOrder = [records](std::size_t k) -> ChangeRecord& { return *records[k]; };
   {
-    struct Preparing {
-      bool& flag;
-      explicit Preparing(bool& f) : flag(f) { flag = true; }
-      ~Preparing() { flag = false; }
-    } preparing(m_preparingReplayPass);
+    Raised preparing(m_preparingReplayPass);
     if (m_history[entry].listed) {
       prepareListed(m_history[entry].toPrepare);
     } else {

@@ -293,6 +293,8 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     std::vector<StorageRecord*> toPrepare;
   };
   static constexpr std::size_t kListedEntry = 16;  // in element storages
+  // How far ahead a pass over many records asks for their memory, in records.
+  static constexpr std::size_t kReplayStride = 8;
   // Prepares the listed records of an entry for its replay.
   static void prepareListed(std::vector<StorageRecord*>& toPrepare);
 

@@ -850,7 +850,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
 // --- the model's side ------------------------------------------------------------------------
 
 void ModelImpl::prepareListed(std::vector<StorageRecord*>& toPrepare) {
-  constexpr std::size_t kStride = 8;  // as the replay's own passes
+  constexpr std::size_t kStride = kReplayStride;
   std::size_t const count = toPrepare.size();
   for (std::size_t k = 0; k < count; ++k) {
     if (k + 2 * kStride < count) __builtin_prefetch(toPrepare[k + 2 * kStride]);
@@ -864,9 +864,7 @@ void ModelImpl::prepareListed(std::vector<StorageRecord*>& toPrepare) {
 bool ModelImpl::markInsteadOfCopy(CollectionSlots const& live) {
   ModelElementImpl* owner = live.slotsOwner();
   ModelImpl* model = owner != nullptr ? owner->getModelImpl() : nullptr;
-  if (model == nullptr || model->m_markingRecord == nullptr || model->m_deriveFrom != kJournalEnd ||
-      !live.supportsEditJournal())
-    return false;
+  if (model == nullptr || model->m_markingRecord == nullptr || !live.supportsEditJournal()) return false;
   return model->m_markingRecord->markJournal(const_cast<CollectionSlots&>(live));
 }
 
@@ -1051,7 +1049,7 @@ void ModelImpl::closeStorages() {
   RecordingSuppressor judging(this);
   // The records, their storages and elements lie scattered on the heap: each step asks for the
   // record two strides ahead and for what the record one stride ahead refers to.
-  constexpr std::size_t kStride = 8;
+  constexpr std::size_t kStride = kReplayStride;
   std::size_t const count = m_storages.size();
   for (std::size_t k = 0; k < count; ++k) {
     if (k + 2 * kStride < count) __builtin_prefetch(m_storages[k + 2 * kStride]);
