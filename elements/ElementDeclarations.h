@@ -42,7 +42,9 @@ class SparseOwningMap;
   vx::zero::ModelElementImpl::Storage* createStorage() const override;                                            \
   void copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const override;               \
   void copyStateFromStorage(vx::zero::ModelElementImpl::Storage& storage) override;                               \
-  bool canExchangeState(vx::zero::ModelElementImpl::Storage const& storage) const override;                       \
+  vx::zero::StateExchange exchangeSupport(vx::zero::ModelElementImpl::Storage const& storage) const override;     \
+  bool readyExchange(vx::zero::ModelElementImpl::Storage& storage) override;                                      \
+  void cancelExchange(vx::zero::ModelElementImpl::Storage& storage) noexcept override;                            \
   void exchangeState(vx::zero::ModelElementImpl::Storage& storage) noexcept override;                             \
   vx::zero::meta::Property getPropertyByIndex(std::uint64_t index) const override;                                \
   void creationTakenBack() noexcept override;

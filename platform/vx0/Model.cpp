@@ -368,7 +368,11 @@ void ModelImpl::replay(std::size_t entry, bool undoing) {
     if (k + kStride < count) at(k + kStride).prefetch();
   };
   auto const inOrder = [records](std::size_t k) -> ChangeRecord& { return *records[k]; };
-  {
+  // After a failure, what the preparing readied for steps that did not run is dropped.
+  auto const abandon = [records, count]() noexcept {
+    for (std::size_t k = 0; k < count; ++k) records[k]->replayAbandoned();
+  };
+  try {
     Raised preparing(m_preparingReplayPass);
     if (m_history[entry].listed) {
       prepareListed(m_history[entry].toPrepare);
@@ -378,6 +382,9 @@ void ModelImpl::replay(std::size_t entry, bool undoing) {
         records[k]->beforeReplay();
       }
     }
+  } catch (...) {
+    abandon();
+    throw;
   }
   auto const step = [&](std::size_t k) -> ChangeRecord& { return undoing ? *records[count - 1 - k] : *records[k]; };
   std::size_t done = 0;
@@ -393,6 +400,7 @@ void ModelImpl::replay(std::size_t entry, bool undoing) {
     } catch (...) {
       m_log.record(ModelEvent::Kind::Note, {}, -1, "a failed replay could not be put back");
     }
+    abandon();
     throw;
   }
 }

@@ -51,6 +51,9 @@ class VX_ZERO_API ChangeRecord : public PooledAllocation {
   virtual void beforeReplay() {}
   // Asks for the memory that this record's next replay step reads, a few records ahead of it.
   virtual void prefetch() const noexcept {}
+  // Called on every record of an entry whose replay failed, once the steps made were put back:
+  // drops what beforeReplay readied for a step that did not run.
+  virtual void replayAbandoned() noexcept {}
   virtual void undo() = 0;
   virtual void redo() = 0;
   // Whether this record's steps change only what the record itself saved (the framework's own
@@ -237,6 +240,13 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // true when the undo driver keeps a journal mark of `live` instead (the copy then stores
   // nothing).
   static bool markInsteadOfCopy(CollectionSlots const& live);
+  // Called by an element readying a replay's exchange of a collection with its old-value
+  // snapshot: fills the snapshot in and answers whether the exchange makes exactly the change
+  // that copying would (no journal or dependent snapshot of `live` to keep in step, no event
+  // log to write). May raise.
+  static bool readySlotsExchange(CollectionSlots& live, CollectionSlots& snapshot);
+  // The exchange that readySlotsExchange allowed: the two collections trade their slots.
+  static void exchangeSlots(CollectionSlots& live, CollectionSlots& snapshot) noexcept;
   // Called when a collection goes away: nothing keeps pointing at it.
   static void forgetCollection(CollectionSlots& collection) noexcept;
   // Fills in the contents of every snapshot of `storage` that is still derived, or of one.

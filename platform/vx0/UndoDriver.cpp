@@ -13,6 +13,7 @@
 // a nested bracket per child, or one add in its own transaction, does not copy every child.
 #include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
+#include <typeinfo>
 
 #include "platform/vx0/ChangeStorage.h"
 #include "platform/vx0/CollectionUndoLink.h"
@@ -111,7 +112,11 @@ ModelElementImpl::Storage* ModelElementImpl::createStorage() const { return null
 
 void ModelElementImpl::copyValue(Storage&, std::uint64_t) const {}
 
-bool ModelElementImpl::canExchangeState(Storage const&) const { return false; }
+StateExchange ModelElementImpl::exchangeSupport(Storage const&) const { return StateExchange::None; }
+
+bool ModelElementImpl::readyExchange(Storage&) { return true; }
+
+void ModelElementImpl::cancelExchange(Storage&) noexcept {}
 
 void ModelElementImpl::exchangeState(Storage& storage) noexcept {
   if (!storage.m_containerKept) return;
@@ -638,8 +643,13 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     // kinds than the framework's could have changed before it.
     // Whether the element can exchange the storage depends only on the storage's bits, which stay
     // as the commit left them: it is asked once.
-    if (m_exchangeable < 0) m_exchangeable = m_element->canExchangeState(*m_own) ? 1 : 0;
-    m_exchanging = m_exchangeable == 1 && m_model != nullptr && !m_model->m_replayingOtherRecords;
+    // A storage with collections is made ready for each replay (its snapshots may have been
+    // derived since the last one, or the event log switched on): when it cannot be, this replay
+    // copies.
+    if (m_exchangeable < 0) m_exchangeable = static_cast<std::int8_t>(m_element->exchangeSupport(*m_own));
+    m_exchanging = false;
+    if (m_exchangeable != kNoExchange && m_model != nullptr && !m_model->m_replayingOtherRecords)
+      m_exchanging = m_exchangeable == kExchangeInPlace || m_element->readyExchange(*m_own);
     if (m_exchanging) {
       m_counterpart.reset();
       return;
@@ -671,7 +681,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // writes the counterpart throughout, the restore reads the change bits and the old values.
   // Preparing an exchange reads nothing but the record.
   void prefetch() const noexcept override {
-    if (m_exchangeable == 1 && m_model != nullptr && m_model->m_preparingReplayPass &&
+    if (m_exchangeable == kExchangeInPlace && m_model != nullptr && m_model->m_preparingReplayPass &&
         !m_model->m_replayingOtherRecords)
       return;
     prefetchLines(m_element, 2);
@@ -680,8 +690,13 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   }
   void undo() override { apply(); }
   void redo() override { apply(); }
+  void replayAbandoned() noexcept override {
+    if (m_level == 0 && m_own && m_exchangeable == kExchangeAfterReadying) m_element->cancelExchange(*m_own);
+  }
   // Whether this replay exchanges the storage in place (known after beforeReplay).
   bool exchanges() const noexcept { return m_exchanging; }
+  // Whether every replay exchanges the storage in place without preparing anything.
+  bool exchangesWithoutReadying() const noexcept { return m_exchanging && m_exchangeable == kExchangeInPlace; }
   // Puts back the state before this record's step: a finished step is replayed the other way (its
   // storages swapped already); an unfinished one is restored from the state taken beforehand.
   void revertStep(bool, bool finished) override {
@@ -843,8 +858,11 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   std::uint8_t m_markCount = 0;
   std::uint64_t m_markBits = 0;                         // the properties marked (indexes below 64)
   std::uint64_t m_copyingIndex = Storage::NO_PROPERTY;  // the property a copyInto runs for
-  bool m_exchanging = false;        // whether this replay exchanges m_own in place (set by beforeReplay)
-  std::int8_t m_exchangeable = -1;  // whether the element can exchange m_own in place; -1: not asked yet
+  bool m_exchanging = false;  // whether this replay exchanges m_own in place (set by beforeReplay)
+  static constexpr std::int8_t kNoExchange = static_cast<std::int8_t>(StateExchange::None);
+  static constexpr std::int8_t kExchangeInPlace = static_cast<std::int8_t>(StateExchange::InPlace);
+  static constexpr std::int8_t kExchangeAfterReadying = static_cast<std::int8_t>(StateExchange::AfterReadying);
+  std::int8_t m_exchangeable = -1;  // the element's StateExchange for m_own; -1: not asked yet
 };
 
 // --- the model's side ------------------------------------------------------------------------
@@ -858,7 +876,7 @@ void ModelImpl::prepareListed(std::vector<StorageRecord*>& toPrepare) {
     toPrepare[k]->beforeReplay();
   }
   // A record that exchanges its storage needs no preparing at later replays.
-  std::erase_if(toPrepare, [](StorageRecord const* record) { return record->exchanges(); });
+  std::erase_if(toPrepare, [](StorageRecord const* record) { return record->exchangesWithoutReadying(); });
 }
 
 bool ModelImpl::markInsteadOfCopy(CollectionSlots const& live) {
@@ -867,6 +885,24 @@ bool ModelImpl::markInsteadOfCopy(CollectionSlots const& live) {
   if (model == nullptr || model->m_markingRecord == nullptr || !live.supportsEditJournal()) return false;
   return model->m_markingRecord->markJournal(const_cast<CollectionSlots&>(live));
 }
+
+bool ModelImpl::readySlotsExchange(CollectionSlots& live, CollectionSlots& snapshot) {
+  ModelElementImpl const* owner = live.slotsOwner();
+  ModelImpl const* model = owner != nullptr ? owner->getModelImpl() : nullptr;
+  if (model == nullptr || snapshot.slotsOwner() != nullptr || !live.supportsEditJournal() ||
+      typeid(live) != typeid(snapshot))
+    return false;
+  // A copy into the live collection brackets the change, which an event log that is on lists.
+  if (model->getEventLog().enabled()) return false;
+  if (Link const* link = live.m_undoLink.get();
+      link != nullptr && (link->state != Link::State::None || link->journal || !link->bound.empty() ||
+                          !link->pending.empty() || link->keepers != 0))
+    return false;
+  if (snapshot.m_undoLink && snapshot.derivedLink()) settleSnapshot(snapshot);
+  return true;
+}
+
+void ModelImpl::exchangeSlots(CollectionSlots& live, CollectionSlots& snapshot) noexcept { live.rawSwap(snapshot); }
 
 // An element's records are linked innermost level first; each open level has at most one.
 ModelImpl::StorageRecord* ModelImpl::findStorage(std::size_t level, ModelElementImpl const& element) noexcept {

@@ -110,9 +110,12 @@ struct Scene {
     existing->setRect(geometry::Rect2D{{5, 5}, {1, 1}});
     existing->setRotation(0);
   }
-  void committedEdit() {
+  // `withFunctionRecord`: the transaction also records a change of its own kind, so that its
+  // replays copy every element's state instead of exchanging it.
+  void committedEdit(bool withFunctionRecord = false) {
     Transaction transaction = model->beginTransaction(false);
     edit();
+    if (withFunctionRecord) model->recordChange(makeFunctionRecord([] {}, [] {}));
     transaction.commit();
   }
 };
@@ -122,9 +125,9 @@ struct Scene {
 // allocations that were reached.
 template <class Scenario>
 long forEveryAllocation(Scenario&& scenario) {
-  {
+  for (bool withFunctionRecord : {false, true}) {
     Scene warmUp;
-    warmUp.committedEdit();
+    warmUp.committedEdit(withFunctionRecord);
     warmUp.model->undo();
     warmUp.model->redo();
   }
@@ -184,34 +187,40 @@ TEST(AllocationFailure, RollbackTakesEveryChangeBack) {
 }
 
 TEST(AllocationFailure, UndoAndRedoEitherCompleteOrChangeNothing) {
-  for (bool undoing : {true, false}) {
-    SCOPED_TRACE(undoing ? "undo" : "redo");
-    long const reached = forEveryAllocation([undoing](long k) {
-      Scene scene;
-      std::string const initial = describe(scene.model);
-      scene.committedEdit();
-      std::string const edited = describe(scene.model);
-      if (!undoing) scene.model->undo();
-      std::string const start = undoing ? edited : initial;
-      std::string const goal = undoing ? initial : edited;
-      failAllocation(k);
-      try {
-        undoing ? scene.model->undo() : scene.model->redo();
-      } catch (std::bad_alloc const&) {
+  for (bool copying : {false, true})
+    for (bool undoing : {true, false}) {
+      SCOPED_TRACE(std::string(undoing ? "undo" : "redo") + (copying ? ", copying" : ", exchanging"));
+      long const reached = forEveryAllocation([undoing, copying](long k) {
+        Scene scene;
+        std::string const initial = describe(scene.model);
+        scene.committedEdit(copying);
+        std::string const edited = describe(scene.model);
+        if (!undoing) scene.model->undo();
+        std::string const start = undoing ? edited : initial;
+        std::string const goal = undoing ? initial : edited;
+        std::size_t const rotations = view::BlockViewImpl::sparse_Rotation.size();
+        failAllocation(k);
+        try {
+          undoing ? scene.model->undo() : scene.model->redo();
+        } catch (std::bad_alloc const&) {
+          failAllocation(0);
+          EXPECT_EQ(describe(scene.model), start);
+          EXPECT_EQ(view::BlockViewImpl::sparse_Rotation.size(), rotations) << "an entry made for the replay stays";
+          EXPECT_EQ(scene.model->undoDepth(), undoing ? 1u : 0u) << "the entry stays on its stack";
+          undoing ? scene.model->undo() : scene.model->redo();
+          EXPECT_EQ(describe(scene.model), goal) << "and replays afterwards";
+          return true;
+        }
+        bool const reached = !failureLeft();
         failAllocation(0);
-        EXPECT_EQ(describe(scene.model), start);
-        EXPECT_EQ(scene.model->undoDepth(), undoing ? 1u : 0u) << "the entry stays on its stack";
-        undoing ? scene.model->undo() : scene.model->redo();
-        EXPECT_EQ(describe(scene.model), goal) << "and replays afterwards";
-        return true;
-      }
-      bool const reached = !failureLeft();
-      failAllocation(0);
-      EXPECT_EQ(describe(scene.model), goal);
-      return reached;
-    });
-    EXPECT_GT(reached, 0) << "the replay allocates";
-  }
+        EXPECT_EQ(describe(scene.model), goal);
+        return reached;
+      });
+      if (copying || undoing)
+        EXPECT_GT(reached, 0) << "the replay allocates";
+      else
+        EXPECT_EQ(reached, 0) << "a redo right after the undo trades the kept state back and allocates nothing";
+    }
 }
 
 }  // namespace

@@ -292,6 +292,39 @@ TEST_F(CollectionUndo, EntriesReplayedOverAndOverKeepTheirContentsAndOldValues) 
   }
 }
 
+// A replay trades a collection's slots with its kept snapshot when nothing else watches the
+// collection, and copies them through the collection's bracket when the event log is on: both
+// ways, in any mix, give the same contents, links and old values, and only the copy is logged.
+TEST_F(CollectionUndo, ReplaysThatTradeAndReplaysThatCopyAgree) {
+  Ports const first = committedPorts(2);
+  Ports added;
+  {
+    Transaction transaction = model->beginTransaction(false);
+    added.push_back(portView("q0"));
+    added.back()->setBlockView(bv);
+    ports()->removeAtHelper(0);
+    transaction.commit();
+  }
+  Ports const after{first[1], added[0]};
+  Ports all = first;
+  all.push_back(added[0]);
+  EventLog& log = model->getEventLog();
+  bool undoing = true;
+  for (bool logged : {false, true, true, false, false, true, false, false}) {
+    SCOPED_TRACE(std::string(undoing ? "undo" : "redo") + (logged ? ", logged" : ""));
+    log.enable(logged);
+    log.clear();
+    undoing ? model->undo() : model->redo();
+    EXPECT_EQ(contents(), undoing ? first : after);
+    // The newest undo entry: the filling after an undo, the edit after a redo.
+    EXPECT_EQ(oldPorts(lastStorageOf(bv.get())), undoing ? Ports{} : first);
+    expectLinksAgree(all);
+    EXPECT_EQ(log.lines(ModelEvent::Kind::CollectionModifying).empty(), !logged);
+    log.enable(false);
+    undoing = !undoing;
+  }
+}
+
 // A record whose undo and redo raise while `failing` is set.
 std::unique_ptr<ChangeRecord> failingRecord(bool const& failing) {
   auto const step = [&failing] {
