@@ -157,13 +157,13 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
     this->m_elements[position] = collections::typedHandle<T>(element);
   }
   bool rawSwap(CollectionSlots& other) noexcept override {
-    auto* same = dynamic_cast<ElementSequence*>(&other);
+    auto* same = downcast<ElementSequence>(&other);
     if (same == nullptr) return false;
     this->m_elements.swap(same->m_elements);
     return true;
   }
   bool rawCopy(CollectionSlots const& source) noexcept override {
-    auto const* same = dynamic_cast<ElementSequence const*>(&source);
+    auto const* same = downcast<ElementSequence const>(&source);
     if (same == nullptr) return false;
     this->m_elements.assign(same->m_elements.begin(), same->m_elements.end());
     return true;

@@ -46,6 +46,7 @@ class SparseOwningMap;
   bool readyExchange(vx::zero::ModelElementImpl::Storage& storage) override;                                      \
   void cancelExchange(vx::zero::ModelElementImpl::Storage& storage) noexcept override;                            \
   void exchangeState(vx::zero::ModelElementImpl::Storage& storage) noexcept override;                             \
+  void exchangeOwnState(Storage& own) noexcept;                                                                   \
   vx::zero::meta::Property getPropertyByIndex(std::uint64_t index) const override;                                \
   void creationTakenBack() noexcept override;
 

@@ -28,6 +28,16 @@ typename Impl::Storage* ownStorage(vx::zero::ModelElementImpl::Storage& storage)
   return vx::zero::downcast<typename Impl::Storage>(&storage);
 }
 
+// The superclass's part of exchanging an element's own storage: the next class up, or the
+// framework's part for a root class.
+template <class Impl>
+void exchangeSuperclassState(Impl& self, typename Impl::Storage& own) noexcept {
+  if constexpr (isRootImpl<Impl>)
+    self.Impl::Base::exchangeState(own);
+  else
+    self.Impl::Base::exchangeOwnState(own);
+}
+
 // A new element of class H in `model`, announced in a transaction of its own: no property set, no
 // builder, no children.
 template <class H>
@@ -156,9 +166,14 @@ void const* identityToken() noexcept {
     Base::cancelExchange(storage);                                                                                    \
   }                                                                                                                   \
   void Impl::exchangeState(vx::zero::ModelElementImpl::Storage& storage) noexcept {                                   \
-    if (auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage))                                        \
-      ::dravik::lang::view::elements::exchangeState<Properties::List>(*this, *own);                                   \
+    if (auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage)) return exchangeOwnState(*own);         \
     Base::exchangeState(storage);                                                                                     \
+  }                                                                                                                   \
+  /* Down the class tree with the storage converted once: each class exchanges its own properties, then the */        \
+  /* superclass's; the framework's part (the container link) comes last. */                                           \
+  void Impl::exchangeOwnState(Storage& own) noexcept {                                                                \
+    ::dravik::lang::view::elements::exchangeState<Properties::List>(*this, own);                                      \
+    ::dravik::lang::view::elements::exchangeSuperclassState(*this, own);                                              \
   }                                                                                                                   \
   vx::zero::meta::Property Impl::getPropertyByIndex(std::uint64_t index) const {                                      \
     return ::dravik::lang::view::elements::getPropertyByIndex<Properties::List>(                                      \
