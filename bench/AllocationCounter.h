@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/vx0/PooledAllocation.h"
+
 namespace bench {
 
 struct AllocationCounts {
@@ -39,13 +41,15 @@ class AllocationDelta {
 };
 
 // What a model holds per element and how many heap blocks were allocated per element while it
-// was built by `work` (the model `work` returns is destroyed after the counts are read).
+// was built by `work` (the model `work` returns is destroyed after the counts are read). The
+// framework's free lists are emptied first, so that every block the model holds is counted.
 struct Footprint {
   double bytes = 0;
   double allocations = 0;
 };
 template <class Work>
 Footprint footprintPerElement(std::size_t elements, Work&& work) {
+  vx::zero::pooled::trim();
   AllocationDelta const delta;
   auto const kept = work();
   Footprint const footprint{double(delta.liveBytes()) / double(elements),

@@ -16,8 +16,11 @@ constexpr bool kPooling = true;
 #endif
 
 constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClasses = 32;       // blocks of 16, 32, ..., 512 bytes
-constexpr std::uint32_t kMostFree = 1024;  // per class and thread; beyond, blocks go to the heap
+constexpr std::size_t kClasses = 32;  // blocks of 16, 32, ..., 512 bytes
+// Per class and thread; beyond, blocks go to the heap. An undo history of a few thousand entries
+// that is dropped and built again (a session of single edits) is served from the lists; trim()
+// gives the blocks back when a thread is done with such work.
+constexpr std::uint32_t kMostFree = 8192;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -34,15 +37,21 @@ struct Lists {
 };
 thread_local Lists own{};
 
+void freeAll(Lists& lists) noexcept {
+  for (std::size_t sizeClass = 0; sizeClass < kClasses; ++sizeClass) {
+    FreeBlock*& head = lists.heads[sizeClass];
+    while (FreeBlock* block = head) {
+      head = block->next;
+      ::operator delete(block);
+    }
+    lists.counts[sizeClass] = 0;
+  }
+}
+
 struct Cleanup {
   ~Cleanup() {
     own.gone = true;
-    for (FreeBlock*& head : own.heads) {
-      while (FreeBlock* block = head) {
-        head = block->next;
-        ::operator delete(block);
-      }
-    }
+    freeAll(own);
   }
 };
 
@@ -83,5 +92,7 @@ void release(void* block, std::size_t size) noexcept {
   lists.heads[sizeClass] = freed;
   ++lists.counts[sizeClass];
 }
+
+void trim() noexcept { freeAll(own); }
 
 }  // namespace vx::zero::pooled

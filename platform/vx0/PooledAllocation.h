@@ -18,6 +18,9 @@ namespace pooled {
 VX_ZERO_API void* allocate(std::size_t size);
 // Gives back a block from allocate(size); `size` is the one it was allocated with.
 VX_ZERO_API void release(void* block, std::size_t size) noexcept;
+// Gives the calling thread's free blocks back to the heap (after a large model or undo history
+// of this thread went away, for instance).
+VX_ZERO_API void trim() noexcept;
 }  // namespace pooled
 
 class VX_ZERO_API PooledAllocation {

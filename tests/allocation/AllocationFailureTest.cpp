@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -146,6 +147,23 @@ long forEveryAllocation(Scenario&& scenario) {
       return k;
     }
   }
+}
+
+// The framework's free lists keep the blocks that pooled objects give back, for the next objects
+// of their size, until trim gives them to the heap.
+TEST(PooledBlocks, AreKeptForReuseUntilTrimmed) {
+  struct Pooled : PooledAllocation {
+    char payload[48] = {};
+  };
+  pooled::trim();
+  long const outstanding = g_outstanding.load();
+  {
+    std::vector<std::unique_ptr<Pooled>> made;
+    for (int i = 0; i < 100; ++i) made.push_back(std::make_unique<Pooled>());
+  }
+  EXPECT_GE(g_outstanding.load(), outstanding);
+  pooled::trim();
+  EXPECT_EQ(g_outstanding.load(), outstanding) << "every block went back to the heap";
 }
 
 TEST(AllocationFailure, CreationInOneTransactionLeavesTheModelAsItWas) {
