@@ -627,55 +627,33 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     return *m_source;
   }
 
-  // Takes the current state of every property this storage holds, for the way back. The storage
-  // that the previous replay restored from is filled again in place (each copy replaces what its
-  // property's slot held), so that replaying an entry again makes and frees no storage; the first
-  // replay makes one. A fill that fails leaves a storage that only the next fill reads.
+  // Takes the current state of every property this storage holds, for the way back, unless the
+  // storage is exchanged in place or decides at its step how it goes back.
   //
   // A storage whose properties the element exchanges in place needs nothing taken: the exchange
   // leaves the state from before the step in it, and exchanging again puts the step back.
+  // Exchanging takes the state to go back to at this record's step, which only records of other
+  // kinds than the framework's could have changed before it; so, in an entry of the framework's
+  // records alone, a storage that can be exchanged only once readied (collections, entries of the
+  // process-wide maps) is readied at its own step, and takes the state there when it cannot be
+  // (its snapshots may have been derived since the last replay, or the event log switched on).
+  // Whether the element can exchange the storage depends only on the storage's bits, which stay
+  // as the commit left them: it is asked once.
   void beforeReplay() override {
     if (m_level != 0) {  // only the outermost transaction's records are replayed
       m_counterpart.reset();
       return;
     }
-    // Exchanging takes the state to go back to at this record's step, which only records of other
-    // kinds than the framework's could have changed before it.
-    // Whether the element can exchange the storage depends only on the storage's bits, which stay
-    // as the commit left them: it is asked once.
-    // A storage with collections is made ready for each replay (its snapshots may have been
-    // derived since the last one, or the event log switched on): when it cannot be, this replay
-    // copies.
     if (m_exchangeable < 0) m_exchangeable = static_cast<std::int8_t>(m_element->exchangeSupport(*m_own));
-    m_exchanging = false;
-    if (m_exchangeable != kNoExchange && m_model != nullptr && !m_model->m_replayingOtherRecords)
-      m_exchanging = m_exchangeable == kExchangeInPlace || m_element->readyExchange(*m_own);
+    bool const ownRecordsOnly = m_model != nullptr && !m_model->m_replayingOtherRecords;
+    m_exchanging = ownRecordsOnly && m_exchangeable == kExchangeInPlace;
+    m_decideAtStep = ownRecordsOnly && m_exchangeable == kExchangeAfterReadying;
+    m_counterpartTaken = false;
     if (m_exchanging) {
       m_counterpart.reset();
       return;
     }
-    if (!m_counterpart) {
-      std::unique_ptr<Storage> made(m_element->createStorage());
-      if (!made) return;
-      made->getChanges().releaseModelReference();
-      m_counterpart = std::move(made);
-    }
-    Storage& now = *m_counterpart;
-    now.keepContainerOf(*m_element);
-    now.m_containerLinkIndex = m_own->m_containerLinkIndex;
-    ModelElementImpl::Changes& bits = now.getChanges();
-    ModelElementImpl::Changes const& kept = m_own->getChanges();
-    bits.m_word = kept.m_word;
-    bits.m_more = kept.m_more;
-    ModelImpl* model = m_element->getModelImpl();
-    bool const preparing = model != nullptr && std::exchange(model->m_preparingReplay, true);
-    try {
-      kept.forEachChanged([&](std::uint64_t index) { copyInto(now, index, false); });
-    } catch (...) {
-      if (model != nullptr) model->m_preparingReplay = preparing;
-      throw;
-    }
-    if (model != nullptr) model->m_preparingReplay = preparing;
+    if (!m_decideAtStep) takeCounterpart();
   }
   // The element's first lines and the whole of both storages (a few cache lines each): the fill
   // writes the counterpart throughout, the restore reads the change bits and the old values.
@@ -693,16 +671,17 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   void replayAbandoned() noexcept override {
     if (m_level == 0 && m_own && m_exchangeable == kExchangeAfterReadying) m_element->cancelExchange(*m_own);
   }
-  // Whether this replay exchanges the storage in place (known after beforeReplay).
-  bool exchanges() const noexcept { return m_exchanging; }
-  // Whether every replay exchanges the storage in place without preparing anything.
-  bool exchangesWithoutReadying() const noexcept { return m_exchanging && m_exchangeable == kExchangeInPlace; }
-  // Puts back the state before this record's step: a finished step is replayed the other way (its
-  // storages swapped already); an unfinished one is restored from the state taken beforehand.
+  // Whether the replays of this record's entry need nothing of it before the steps (known after
+  // beforeReplay; the same for every replay of the entry).
+  bool needsNoPreparing() const noexcept { return m_exchanging || m_decideAtStep; }
+  // Puts back the state before this record's step: a finished step is replayed the other way, as
+  // it was made (its storages swapped already); an unfinished one is restored from the state
+  // taken for it, if it got as far as taking it (nothing changed before that).
   void revertStep(bool, bool finished) override {
     if (finished) {
-      apply();
-    } else if (m_counterpart && !m_exchanging) {
+      if (m_level != 0) return restoreNested();
+      applyAsDecided();
+    } else if (m_counterpartTaken && !m_exchanging) {
       m_element->copyStateFromStorage(*m_counterpart);
     }
   }
@@ -777,10 +756,56 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     }
     putBack();
   }
-  // Restores the kept state; the state taken by beforeReplay becomes the kept one. The storage
-  // just restored is the one that the next replay fills again.
+  // Takes the state to go back to into the counterpart storage: the storage that the previous
+  // replay restored from is filled again in place (each copy replaces what its property's slot
+  // held), so that replaying an entry again makes and frees no storage; the first replay makes
+  // one. A fill that fails leaves a storage that only the next fill reads.
+  void takeCounterpart() {
+    m_counterpartTaken = false;
+    if (!m_counterpart) {
+      std::unique_ptr<Storage> made(m_element->createStorage());
+      if (!made) return;
+      made->getChanges().releaseModelReference();
+      m_counterpart = std::move(made);
+    }
+    Storage& now = *m_counterpart;
+    now.keepContainerOf(*m_element);
+    now.m_containerLinkIndex = m_own->m_containerLinkIndex;
+    ModelElementImpl::Changes& bits = now.getChanges();
+    ModelElementImpl::Changes const& kept = m_own->getChanges();
+    bits.m_word = kept.m_word;
+    bits.m_more = kept.m_more;
+    ModelImpl* model = m_element->getModelImpl();
+    bool const preparing = model != nullptr && std::exchange(model->m_preparingReplay, true);
+    try {
+      kept.forEachChanged([&](std::uint64_t index) { copyInto(now, index, false); });
+    } catch (...) {
+      if (model != nullptr) model->m_preparingReplay = preparing;
+      throw;
+    }
+    if (model != nullptr) model->m_preparingReplay = preparing;
+    m_counterpartTaken = true;
+  }
+  // A step that decides how it goes back: by exchange when the element readies it, else by
+  // copying, the state to go back to taken now.
+  void decide() {
+    m_exchanging = false;
+    m_counterpartTaken = false;
+    if (m_element->readyExchange(*m_own)) {
+      m_exchanging = true;
+      m_counterpart.reset();
+      return;
+    }
+    takeCounterpart();
+  }
   void apply() {
     if (m_level != 0) return restoreNested();
+    if (m_decideAtStep) decide();
+    applyAsDecided();
+  }
+  // Restores the kept state; the state taken for the way back becomes the kept one. The storage
+  // just restored is the one that the next replay fills again.
+  void applyAsDecided() {
     if (m_exchanging) return m_element->exchangeState(*m_own);
     m_element->copyStateFromStorage(*m_own);
     // A snapshot of the way back whose collection the restore did not touch holds its contents
@@ -858,7 +883,9 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   std::uint8_t m_markCount = 0;
   std::uint64_t m_markBits = 0;                         // the properties marked (indexes below 64)
   std::uint64_t m_copyingIndex = Storage::NO_PROPERTY;  // the property a copyInto runs for
-  bool m_exchanging = false;  // whether this replay exchanges m_own in place (set by beforeReplay)
+  bool m_exchanging = false;                            // whether this replay exchanges m_own in place
+  bool m_decideAtStep = false;      // whether each step readies the exchange or takes the counterpart itself
+  bool m_counterpartTaken = false;  // whether m_counterpart holds the state from before this replay's step
   static constexpr std::int8_t kNoExchange = static_cast<std::int8_t>(StateExchange::None);
   static constexpr std::int8_t kExchangeInPlace = static_cast<std::int8_t>(StateExchange::InPlace);
   static constexpr std::int8_t kExchangeAfterReadying = static_cast<std::int8_t>(StateExchange::AfterReadying);
@@ -876,7 +903,7 @@ void ModelImpl::prepareListed(std::vector<StorageRecord*>& toPrepare) {
     toPrepare[k]->beforeReplay();
   }
   // A record that exchanges its storage needs no preparing at later replays.
-  std::erase_if(toPrepare, [](StorageRecord const* record) { return record->exchangesWithoutReadying(); });
+  std::erase_if(toPrepare, [](StorageRecord const* record) { return record->needsNoPreparing(); });
 }
 
 bool ModelImpl::markInsteadOfCopy(CollectionSlots const& live) {
