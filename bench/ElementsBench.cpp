@@ -143,16 +143,22 @@ void BM_SetRectOwnTransaction(benchmark::State& state) {
     }
   }
   if (n % kBatch != 0) timer.stop(false);
-  double const baseline = baselineSecondsPerUnit(kBatch, [] {
-    auto plain = std::make_unique<plain::Model>();
-    auto* bv = plain->create<plain::BlockView>();
-    plain->commit();
+  // The baseline runs its batches on one model too, its history dropped after each batch
+  // outside the clock, as the library's is: both keep the room their history had.
+  plain::Model plain;
+  auto* plainBv = plain.create<plain::BlockView>();
+  plain.commit();
+  struct DropHistoryAfterwards {
+    plain::Model& model;
+    ~DropHistoryAfterwards() { model.clearUndoHistory(); }
+  };
+  double const baseline = baselineSecondsPerUnit(kBatch, [&plain, plainBv] {
     for (std::size_t i = 0; i < kBatch; ++i) {
-      plain->set(bv->rect, rectOf(double(i & 1)));
-      plain->commit();
+      plain.set(plainBv->rect, rectOf(double(i & 1)));
+      plain.commit();
     }
-    benchmark::DoNotOptimize(bv->rect);
-    return plain;
+    benchmark::DoNotOptimize(plainBv->rect);
+    return DropHistoryAfterwards{plain};
   });
   reportAgainstBaseline(state, "ns_per_set", timer.secondsPerUnit(1, state), timer.bestSecondsPerUnit(kBatch),
                         baseline);
