@@ -1002,6 +1002,8 @@ struct SparseSequenceProperty : OutsideEntry<D> {
   using OutsideEntry<D>::mayHaveEntry;
   static constexpr Group group = Group::Collection;
   static constexpr bool appliedBySetter = true;
+  static constexpr bool exchangeable = true;
+  static constexpr bool exchangedAfterReadying = true;
 
   // The element's sequence, made (owned by the element) on the first read; null only after the
   // map was torn down at exit.
@@ -1050,6 +1052,24 @@ struct SparseSequenceProperty : OutsideEntry<D> {
     if (live == nullptr) return;
     live->clear();
     if (snapshot) live->copyValues(*snapshot);
+  }
+  // A replay may trade the items of the element's sequence with the snapshot's: the restore's two
+  // changes (clear, then copy) are seen by nothing but the event log. An absent snapshot (no
+  // items) is made for it; a sequence that the element does not have yet is left to the restore,
+  // which makes it.
+  template <class Self, class Storage>
+  static bool readyExchange(Self& self, Storage& storage) {
+    auto& old = storage.*D::old;
+    auto* live = peek(self);
+    if (live == nullptr) return !old;
+    vx::zero::ModelImpl const* model = self.getModelImpl();
+    if (model == nullptr || model->getEventLog().enabled() || live->changeUnderWay()) return false;
+    if (!old) old = makeSequence(nullptr);
+    return true;
+  }
+  template <class Self, class Storage>
+  static void exchange(Self& self, Storage& storage) noexcept {
+    if (auto* live = peek(self)) live->exchangeItems(*(storage.*D::old));
   }
   template <class Storage>
   static vx::zero::Value oldValue(Storage const& storage, Tag const&) {
