@@ -854,7 +854,7 @@ struct ManyProperty : PropertyKind<D> {
   }
   template <class Self, class Storage>
   static void exchange(Self& self, Storage& storage) noexcept {
-    vx::zero::ModelImpl::exchangeSlots(*(self.*D::field), *(storage.*D::old));
+    (self.*D::field)->rawSwap(*(storage.*D::old));
   }
   // The snapshot, an empty one created and kept when none was stored.
   template <class Storage>
@@ -1307,16 +1307,21 @@ void copyValue(Self const& self, Storage& storage, std::uint64_t index, Base&& b
   if (!handled) base();
 }
 
-// Values, then single-valued links, then collections; container links are the framework's.
+// f(P{}) for each property of the list in the order of restoring a storage: values, then
+// single-valued links, then collections (container links are the framework's).
+template <class L, class F>
+void forEachInRestoringOrder(F&& f) {
+  L::template forEachIn<Group::Value>(f);
+  L::template forEachIn<Group::SingleLink>(f);
+  L::template forEachIn<Group::Collection>(f);
+}
+
 template <class L, class Self, class Storage>
 void copyStateFromStorage(Self& self, Storage const& storage) {
-  auto restore = [&](auto p) {
+  forEachInRestoringOrder<L>([&](auto p) {
     if constexpr (requires { decltype(p)::restore(self, storage); })
       if (storage.isChanged(decltype(p)::index)) decltype(p)::restore(self, storage);
-  };
-  L::template forEachIn<Group::Value>(restore);
-  L::template forEachIn<Group::SingleLink>(restore);
-  L::template forEachIn<Group::Collection>(restore);
+  });
 }
 
 // The need of two parts of one storage: none when either cannot exchange, else the stronger.
@@ -1364,17 +1369,13 @@ void cancelExchange(Self& self, Storage& storage) noexcept {
   });
 }
 
-// copyStateFromStorage by exchange, in the same order: values, then single-valued links, then
-// collections.
+// copyStateFromStorage by exchange, in the same order.
 template <class L, class Self, class Storage>
 void exchangeState(Self& self, Storage& storage) noexcept {
-  auto exchange = [&](auto p) {
+  forEachInRestoringOrder<L>([&](auto p) {
     if constexpr (requires { decltype(p)::exchange(self, storage); })
       if (storage.isChanged(decltype(p)::index)) decltype(p)::exchange(self, storage);
-  };
-  L::template forEachIn<Group::Value>(exchange);
-  L::template forEachIn<Group::SingleLink>(exchange);
-  L::template forEachIn<Group::Collection>(exchange);
+  });
 }
 
 // A property answers only while its bit is set.
@@ -1396,15 +1397,12 @@ vx::zero::Value getOldValue(Storage const& storage, vx::zero::meta::Property con
 // judge.
 template <class L, class Storage, class Self>
 void revertUnchanged(Storage& storage, Self const& self) {
-  auto judge = [&](auto p) {
+  forEachInRestoringOrder<L>([&](auto p) {
     if constexpr (requires { decltype(p)::unchanged(storage, self); }) {
       if (storage.isChanged(decltype(p)::index) && decltype(p)::unchanged(storage, self))
         storage.setChanged(decltype(p)::index, false);
     }
-  };
-  L::template forEachIn<Group::Value>(judge);
-  L::template forEachIn<Group::SingleLink>(judge);
-  L::template forEachIn<Group::Collection>(judge);
+  });
 }
 
 // --- builders -------------------------------------------------------------------------------

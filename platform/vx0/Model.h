@@ -241,12 +241,10 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // nothing).
   static bool markInsteadOfCopy(CollectionSlots const& live);
   // Called by an element readying a replay's exchange of a collection with its old-value
-  // snapshot: fills the snapshot in and answers whether the exchange makes exactly the change
-  // that copying would (no journal or dependent snapshot of `live` to keep in step, no event
-  // log to write). May raise.
+  // snapshot: fills the snapshot in and answers whether trading their slots (rawSwap) makes
+  // exactly the change that copying would (no journal or dependent snapshot of `live` to keep in
+  // step, no event log to write). May raise.
   static bool readySlotsExchange(CollectionSlots& live, CollectionSlots& snapshot);
-  // The exchange that readySlotsExchange allowed: the two collections trade their slots.
-  static void exchangeSlots(CollectionSlots& live, CollectionSlots& snapshot) noexcept;
   // Called when a collection goes away: nothing keeps pointing at it.
   static void forgetCollection(CollectionSlots& collection) noexcept;
   // Fills in the contents of every snapshot of `storage` that is still derived, or of one.

@@ -929,8 +929,6 @@ bool ModelImpl::readySlotsExchange(CollectionSlots& live, CollectionSlots& snaps
   return true;
 }
 
-void ModelImpl::exchangeSlots(CollectionSlots& live, CollectionSlots& snapshot) noexcept { live.rawSwap(snapshot); }
-
 // An element's records are linked innermost level first; each open level has at most one.
 ModelImpl::StorageRecord* ModelImpl::findStorage(std::size_t level, ModelElementImpl const& element) noexcept {
   auto* record = static_cast<StorageRecord*>(element.m_newestStorage);
