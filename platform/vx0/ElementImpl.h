@@ -30,6 +30,8 @@ class VX_ZERO_API ElementImpl : public RefCounted {
   boost::uuids::uuid const& getUuid() const noexcept { return m_uuid; }
   bool isAlive() const noexcept { return m_alive; }
   bool isProxy() const noexcept { return m_proxy; }
+  // Whether the element was announced to its model as created (notifyCreated), alive or not since.
+  bool isAnnounced() const noexcept { return m_creationSequence != 0; }
   // The model this element belongs to; null once the model has been torn down.
   ModelImpl* getModelImpl() const noexcept { return m_model; }
   // Bits that the element classes keep for themselves: which of the element's values held outside

@@ -105,8 +105,11 @@ void AbstractOwnedCollection::Operation::commit() {
   }
   --m_collection.m_openOperations;
   if (!model) return;
-  // The collection records the change itself only where its owner's undo storages do not.
-  if (model->isInTransaction() && m_before && !m_ownerKeepsOldValue) {
+  // The collection records the change itself only where its owner's undo storages do not, and
+  // only for an owner that was announced: the contents an element is given before it is
+  // announced (a builder's values) are part of its creation, which its creation record stands
+  // for; a record of them would outlive the collection when the creation is taken back.
+  if (model->isInTransaction() && m_before && !m_ownerKeepsOldValue && m_collection.m_owner->isAnnounced()) {
     std::unique_ptr<State> after = m_collection.saveState();
     model->recordChange(std::make_unique<ContentsRecord>(m_collection, std::move(m_before), std::move(after)));
   }

@@ -1,6 +1,7 @@
 // SegmentView: the waypoints kept per element in the process-wide map (made on the first read,
 // gone with the element or with a failed construction, safe across threads and after the
-// teardown at exit), their undo rules, the Connectibles reference list, and the builder.
+// teardown at exit), their undo rules, the Connectibles reference list, and the builder (its
+// points in the rollback, undo and redo of the creating transaction).
 #include <thread>
 
 #include "ElementTestSupport.h"
@@ -264,6 +265,58 @@ TEST_F(SegmentViews, ElementsReleasedAfterTheTeardownAtExitTouchNothingFreed) {
         std::exit(readsNone ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A builder's points meet the waypoints' own change records in the creating transaction: a
+// rollback takes the new segment view out whole, and undo and redo of the commit put back every
+// point, those of the builder and those added after the creation.
+class BuiltSegmentViews : public SegmentViews {
+ public:
+  void givePoint(view::SegmentView::Builder& builder) {
+    builder.setOrAdd(pkg.property_SegmentView_Waypoints, point(1, 2));
+  }
+};
+
+TEST_F(BuiltSegmentViews, ARollbackTakesOutASegmentViewBuiltWithPoints) {
+  view::NetworkView network = make<view::NetworkView>("network");
+  std::size_t const entries = Impl::sparse_Waypoints.size();
+  std::size_t const live = model->liveElementCount();
+  for (bool intoNetwork : {false, true}) {
+    {
+      Transaction transaction = model->beginTransaction(false);
+      view::SegmentView::Builder builder(model);
+      givePoint(builder);
+      view::SegmentView s = intoNetwork ? network->createIntoSegmentViews(builder, ElementImpl::generateNewUuid())
+                                        : as<view::SegmentView>(builder.create({}));
+      ASSERT_TRUE(s);
+      s->getWaypointsMutable()->push_back({3, 4});
+      EXPECT_EQ(points(s), (std::vector<geometry::Point2D>{{1, 2}, {3, 4}}));
+    }
+    EXPECT_EQ(model->liveElementCount(), live);
+    EXPECT_FALSE(network->hasSegmentViews());
+  }
+  model = Model();
+  EXPECT_EQ(Impl::sparse_Waypoints.size(), entries) << "nothing of the rolled-back views is left";
+}
+
+TEST_F(BuiltSegmentViews, UndoAndRedoKeepTheBuildersPointsAndThoseAddedLater) {
+  view::NetworkView network = make<view::NetworkView>("network");
+  Transaction transaction = model->beginTransaction(false);
+  view::SegmentView::Builder builder(model);
+  givePoint(builder);
+  view::SegmentView s = network->createIntoSegmentViews(builder, ElementImpl::generateNewUuid());
+  ASSERT_TRUE(s);
+  s->getWaypointsMutable()->genericAdd(point(3, 4));
+  transaction.commit();
+  std::vector<geometry::Point2D> const both{{1, 2}, {3, 4}};
+  EXPECT_EQ(points(s), both);
+  for (int round = 0; round < 2; ++round) {
+    model->undo();
+    EXPECT_FALSE(s->isAlive());
+    model->redo();
+    ASSERT_TRUE(s->isAlive());
+    EXPECT_EQ(points(s), both) << "round " << round;
+  }
 }
 
 }  // namespace
