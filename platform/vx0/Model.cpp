@@ -32,9 +32,12 @@ class ModelImpl::CreationRecord : public ChangeRecord {
   CreationRecord(ModelImpl& model, ModelElementImpl& element, ModelElementImpl* displaced)
       : m_model(model), m_element(&element), m_displaced(displaced) {}
   // Dropped while undone (rolled back, or undone and its entry discarded), the creation is taken
-  // back for good: the element can never be alive again.
+  // back for good: the element can never be alive again, and the transactions still open keep
+  // its old values as for any element.
   ~CreationRecord() override {
-    if (m_undone) m_element->creationTakenBack();
+    if (!m_undone) return;
+    m_element->m_creationSequence = kCreationTakenBack;
+    m_element->creationTakenBack();
   }
   // The element leaves the UUID table (the element it displaced comes back); its entry is only
   // hidden when there is none, so that a redo finds it in place.
@@ -54,6 +57,9 @@ class ModelImpl::CreationRecord : public ChangeRecord {
     m_model.m_log.record(ModelEvent::Kind::Destroyed, impl.getUuid(), -1, "creation undone");
   }
   void prefetch() const noexcept override { __builtin_prefetch(m_element); }
+  void reportChange(std::vector<ElementChange>& report) const override {
+    report.push_back(ElementChange{ModelElement(m_element), nullptr, true});
+  }
   void redo() override {
     auto& impl = *m_element;
     if (impl.m_uuidEntry == UuidEntry::Hidden)
@@ -225,7 +231,8 @@ void ModelImpl::recordChange(std::unique_ptr<ChangeRecord> record) {
 }
 
 Transaction ModelImpl::beginTransaction(bool internal) {
-  m_open.push_back(OpenTransaction{m_pending.size(), m_storages.size(), internal, ++m_transactionsBegun});
+  m_open.push_back(
+      OpenTransaction{m_pending.size(), m_storages.size(), internal, ++m_transactionsBegun, m_nextSequence});
   m_log.record(ModelEvent::Kind::Begin, {}, static_cast<long>(m_open.size()));
   return Transaction(this, m_open.size(), m_open.back().serial);
 }

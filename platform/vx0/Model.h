@@ -41,11 +41,21 @@ class VX_ZERO_API Model : public CountedHandle<ModelImpl> {
   static meta::Class const& metaClass();
 };
 
+// One element that an undo entry changed (ModelImpl::getLastUndoableChanges): one it created, or
+// the old-value storage of one it changed otherwise.
+struct ElementChange {
+  ModelElement element;
+  ModelElementImpl::Storage const* storage = nullptr;  // null for a created element
+  bool created = false;
+};
+
 // One undoable change. Undo restores the state before the change, redo applies it again. Records
 // come from the per-thread pools (a transaction makes and drops them by the thousand).
 class VX_ZERO_API ChangeRecord : public PooledAllocation {
  public:
   virtual ~ChangeRecord() = default;
+  // Adds the element this record created or keeps the old values of, if any, to a change report.
+  virtual void reportChange(std::vector<ElementChange>& report) const { (void)report; }
   // Called on every record of an undo entry before the entry is undone or redone (the records of
   // element storages take the state to go back to then).
   virtual void beforeReplay() {}
@@ -200,11 +210,10 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // that shares the copies of an enclosing level (it made none of its own) answers with that
   // level's storage, which may also hold properties taken before the nested level began.
   ModelElementImpl::Storage* getTransactionStorage(ModelElementImpl const& element) const;
-  // The element storages of the newest undo entry (after revertUnchanged), in recording order.
-  struct ElementChange {
-    ModelElement element;
-    ModelElementImpl::Storage const* storage;
-  };
+  // What the newest undo entry changed, in recording order: each element it created (no storage:
+  // its creation record stands for its values) and the storage (after revertUnchanged) of each
+  // other element it changed.
+  using ElementChange = vx::zero::ElementChange;
   std::vector<ElementChange> getLastUndoableChanges() const;
   // True while the model restores state (rollback, undo, redo) or loads: notices and changes are
   // then not recorded.
@@ -286,8 +295,9 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     std::size_t firstRecord;   // index into m_pending
     std::size_t firstStorage;  // index into m_storages
     bool internal;
-    std::uint64_t serial;       // its number among the transactions begun in this model, from 1
-    bool otherRecords = false;  // a record that changes more than what it saved was recorded
+    std::uint64_t serial;         // its number among the transactions begun in this model, from 1
+    std::uint64_t firstSequence;  // the creation sequence of the first element created after it began
+    bool otherRecords = false;    // a record that changes more than what it saved was recorded
   };
   // A committed transaction: its records are m_historyRecords from firstRecord up to the next
   // entry's firstRecord (or the end).
@@ -322,6 +332,15 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   ModelElementImpl* listedElement(boost::uuids::uuid const& uuid) const noexcept;
   // Makes `element` the one listed under its UUID; the former holder of the entry loses it.
   void list(ModelElementImpl& element);
+  // The outermost open level that keeps old values of `element` (the number of open levels when
+  // none does): an element created in a transaction keeps none in it nor in the transactions
+  // enclosing it, since its creation record stands for it there; only the levels begun after its
+  // creation keep them, as for any element.
+  std::size_t firstKeepingLevel(ModelElementImpl const& element) const noexcept {
+    std::size_t level = 0;
+    while (level < m_open.size() && m_open[level].firstSequence <= element.m_creationSequence) ++level;
+    return level;
+  }
   // The element's record at open level `level`, made when it has none (null for an element that
   // keeps no storage).
   StorageRecord* storageAt(std::size_t level, ModelElementImpl& element);
@@ -361,7 +380,10 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // The element currently known under each UUID (alive, or destroyed and not replaced), and the
   // elements whose creation was taken back, hidden (see ElementImpl::UuidEntry).
   UuidIndex<ModelElementImpl> m_elements;
-  std::uint64_t m_nextSequence = 1;
+  // Creation sequences count from 2: 1 marks an element whose creation was taken back (see
+  // firstKeepingLevel).
+  static constexpr std::uint64_t kCreationTakenBack = 1;
+  std::uint64_t m_nextSequence = 2;
   std::vector<OpenTransaction> m_open;
   std::uint64_t m_transactionsBegun = 0;
   std::size_t m_transactionObjects = 0;  // Transaction objects that name the model (open or ended by an enclosing one)

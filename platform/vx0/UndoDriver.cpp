@@ -505,13 +505,15 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
  public:
   using Storage = ModelElementImpl::Storage;
 
-  // The outermost transaction's record, with its storage (made at the record's creation).
-  StorageRecord(ModelElementImpl& element, std::unique_ptr<Storage> storage)
+  // The record of the outermost level that keeps old values of the element (the outermost
+  // transaction, or for an element created in a transaction, the first level begun after the
+  // creation), with its storage (made at the record's creation).
+  StorageRecord(ModelElementImpl& element, std::unique_ptr<Storage> storage, std::size_t level)
       : m_element(&element),
         m_model(element.getModelImpl()),
         m_own(std::move(storage)),
         m_linkKeeper(this),
-        m_level(0) {
+        m_level(level) {
     m_own->getChanges().releaseModelReference();
   }
   // A nested transaction's record, below `enclosing` (the record of the level just outside);
@@ -668,6 +670,11 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   }
   void undo() override { apply(); }
   void redo() override { apply(); }
+  // A reader of the report sees every old value filled in.
+  void reportChange(std::vector<ElementChange>& report) const override {
+    settleSnapshots(*m_own);
+    report.push_back(ElementChange{ModelElement(m_element), m_own.get(), false});
+  }
   void replayAbandoned() noexcept override {
     if (m_level == 0 && m_own && m_exchangeable == kExchangeAfterReadying) m_element->cancelExchange(*m_own);
   }
@@ -992,7 +999,7 @@ ModelImpl::StorageRecord* ModelImpl::addStorage(std::size_t level, ModelElementI
     }
     if (!storage) return nullptr;
     storage->keepContainerOf(element);
-    record = std::make_unique<StorageRecord>(element, std::move(storage));
+    record = std::make_unique<StorageRecord>(element, std::move(storage), level);
   }
   StorageRecord* raw = record.get();
   reserveOneMore(m_pending);
@@ -1051,14 +1058,17 @@ void ModelImpl::releaseSpareRecords() noexcept {
 
 bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
   if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return false;
-  // Taken by the innermost transaction already, so by every enclosing one (each notice reaches
-  // them all): a collection's own notice right after its owner's costs no walk.
+  // Taken by the innermost transaction already, so by every enclosing one that keeps old values
+  // of the element (each notice reaches them all): a collection's own notice right after its
+  // owner's costs no walk.
   if (auto const* newest = static_cast<StorageRecord const*>(element.m_newestStorage);
       newest != nullptr && newest->level() + 1 == m_open.size() && newest->holds(index))
     return true;
+  std::size_t const first = firstKeepingLevel(element);
+  if (first == m_open.size()) return true;      // created in every open level: nothing to keep
   RecordingSuppressor copying(this);            // copying old values may load; that is no change
   ModelElementImpl::Storage* copied = nullptr;  // where the enclosing level copied the value now
-  for (std::size_t level = 0; level < m_open.size(); ++level) {
+  for (std::size_t level = first; level < m_open.size(); ++level) {
     StorageRecord* record = storageAt(level, element);
     if (record == nullptr) return false;
     copied = record->take(index, copied);
@@ -1068,8 +1078,10 @@ bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
 
 bool ModelImpl::noteContainerChange(ModelElementImpl& element) {
   if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return true;
+  std::size_t const first = firstKeepingLevel(element);
+  if (first == m_open.size()) return true;
   RecordingSuppressor copying(this);
-  for (std::size_t level = 0; level < m_open.size(); ++level)
+  for (std::size_t level = first; level < m_open.size(); ++level)
     if (storageAt(level, element) == nullptr) return false;
   return true;
 }
@@ -1141,10 +1153,7 @@ std::vector<ModelImpl::ElementChange> ModelImpl::getLastUndoableChanges() const 
   std::vector<ElementChange> out;
   if (m_undoDepth == 0) return out;
   for (auto const* record = recordsBegin(m_undoDepth - 1); record != recordsEnd(m_undoDepth - 1); ++record)
-    if (auto* storageRecord = dynamic_cast<StorageRecord*>(record->get())) {
-      settleSnapshots(storageRecord->storage());
-      out.push_back(ElementChange{ModelElement(&storageRecord->element()), &storageRecord->storage()});
-    }
+    (*record)->reportChange(out);
   return out;
 }
 

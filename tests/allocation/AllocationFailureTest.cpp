@@ -234,10 +234,10 @@ TEST(AllocationFailure, UndoAndRedoEitherCompleteOrChangeNothing) {
         EXPECT_EQ(describe(scene.model), goal);
         return reached;
       });
-      if (copying || undoing)
+      if (undoing)
         EXPECT_GT(reached, 0) << "the replay allocates";
       else
-        EXPECT_EQ(reached, 0) << "a redo right after the undo trades the kept state back and allocates nothing";
+        EXPECT_EQ(reached, 0) << "a redo right after the undo trades or refills the kept state and allocates nothing";
     }
 }
 

@@ -22,10 +22,18 @@ class CollectionUndo : public ElementFixture {
       if (change.element.get() == element) return change.storage;
     return nullptr;
   }
-  // Every port view lists bv as its container exactly when bv lists it.
+  // Whether the newest undo entry lists `element` as created (without storage).
+  bool createdInLastEntry(ModelElementImpl const* element) const {
+    for (auto const& change : model->getLastUndoableChanges())
+      if (change.element.get() == element) return change.created && change.storage == nullptr;
+    return false;
+  }
+  // Every live port view lists bv as its container exactly when bv lists it. A port view whose
+  // creation was undone or rolled back is out whole: it keeps the values it had.
   void expectLinksAgree(Ports const& all) {
     Ports const listed = contents();
     for (view::PortView const& pv : all) {
+      if (!pv->isAlive()) continue;
       bool const inList = std::find(listed.begin(), listed.end(), pv) != listed.end();
       EXPECT_EQ(pv->getBlockView() == bv, inList) << nameOf(pv->getUuid());
     }
@@ -177,8 +185,10 @@ TEST_F(CollectionUndo, BlockViewsIntoAGraphViewAreUndoneAndRedoneExactly) {
     }
     auto const holds = [&](std::vector<view::BlockView> const& listed) {
       EXPECT_EQ(graph->getBlockViews()->contents(), listed);
-      for (view::BlockView const& child : all)
+      for (view::BlockView const& child : all) {
+        if (!child->isAlive()) continue;  // an undone or rolled-back one keeps what it had
         EXPECT_EQ(child->getGraphView() == graph, std::find(listed.begin(), listed.end(), child) != listed.end());
+      }
     };
     holds(expected);
     model->undo();
@@ -265,7 +275,7 @@ TEST_F(CollectionUndo, EntriesReplayedOverAndOverKeepTheirContentsAndOldValues) 
     EXPECT_EQ(contents(), filled);
     expectLinksAgree(filled);
     EXPECT_EQ(oldPorts(lastStorageOf(bv.get())), Ports{});
-    EXPECT_FALSE(oldOf(moved.get(), pkg.property_PortView_BlockView).getValue<view::BlockView>());
+    EXPECT_TRUE(createdInLastEntry(moved.get())) << "the filling created the port view";
     EXPECT_EQ(moved->getLocation(), start);
     EXPECT_EQ(bv->getRotation(), 0);
   };
@@ -282,9 +292,9 @@ TEST_F(CollectionUndo, EntriesReplayedOverAndOverKeepTheirContentsAndOldValues) 
     SCOPED_TRACE("round " + std::to_string(round));
     model->undo();  // the emptying
     expectFilled();
-    model->undo();  // the filling
+    model->undo();  // the filling, which created the port views: they go out whole
     EXPECT_EQ(contents(), Ports{});
-    EXPECT_TRUE(moved->isTopLevel());
+    EXPECT_FALSE(moved->isAlive());
     model->redo();
     expectFilled();
     model->redo();

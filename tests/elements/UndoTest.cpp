@@ -171,6 +171,10 @@ TEST(UndoNesting, AnEditKeepsTheSameStoragesWithAndWithoutNestedTransactions) {
     for (auto const& change : model->getLastUndoableChanges()) {
       auto const at = std::find(order.begin(), order.end(), change.element.get());
       out << change.element->getMetaClass()->getQualifiedNameNarrow() << "#" << (at - order.begin()) << ":";
+      if (change.created) {
+        out << " created\n";
+        continue;
+      }
       for (std::uint64_t i = 0; i < change.storage->getPropertyCount(); ++i)
         if (change.storage->isChanged(i)) out << " " << i;
       out << "\n";
@@ -211,6 +215,7 @@ TEST_F(Undo, OldValuesReadBack) {
   view::BlockView bv = blockView("bv");
   view::PortView pv = portView("pv");
   view::style::Style st = style("st");
+  view::BlockView fresh = blockView("fresh");
   pv->setBlockView(bv);
   bv->setRect(rect(1, 1, 1, 1));
   Transaction transaction = model->beginTransaction(false);
@@ -224,7 +229,6 @@ TEST_F(Undo, OldValuesReadBack) {
       << "a property whose bit is clear is answered by the framework: the current value";
 
   // A collection without snapshot answers an empty one, kept for the next call.
-  view::BlockView fresh = blockView("fresh");
   fresh->setRotation(1);
   auto* freshStorage = model->getTransactionStorage(*fresh);
   freshStorage->setChanged(5);
@@ -278,6 +282,88 @@ TEST_F(Undo, UndoAndRedoRestoreEveryKind) {
   EXPECT_EQ(st->container(), bv.get());
   EXPECT_EQ(view::BlockViewImpl::sparse_Rotation.find(bv.get()), 90.0);
   EXPECT_EQ(st->getForeground(), (view::style::Color{1, 0, 0, 1}));
+}
+
+// Elements created and then edited in one transaction, with a nested transaction begun after the
+// creations rolled back on the way: the rollback restores their values from before it began;
+// undo takes them out whole, and each redo brings back the values they had at the commit,
+// waypoints and port views included.
+TEST_F(Undo, ElementsCreatedAndEditedInOneTransactionComeBackAsCommitted) {
+  view::GraphView graph = make<view::GraphView>("graph");
+  view::NetworkView network = make<view::NetworkView>("network");
+  view::BlockView bv;
+  view::style::Style st;
+  view::SegmentView segment;
+  std::vector<view::PortView> pvs;
+  auto const points = [&] { return view::SegmentViewImpl::sparse_Waypoints.peek(segment.get())->values(); };
+  using Points = std::vector<geometry::Point2D>;
+  auto const expectEdited = [&](geometry::Rect2D const& r) {
+    EXPECT_EQ(bv->getRect(), r);
+    EXPECT_EQ(bv->getRotation(), 90);
+    EXPECT_TRUE(bv->getMirror());
+    EXPECT_EQ(bv->getStyle(), st);
+    EXPECT_EQ(st->getForeground(), (view::style::Color{1, 0, 0, 1}));
+    EXPECT_EQ(bv->getPortViews()->contents(), (std::vector<view::PortView>{pvs[0], pvs[2]}));
+    EXPECT_EQ(pvs[0]->getBlockView(), bv);
+    EXPECT_FALSE(pvs[1]->hasBlockView());
+    EXPECT_EQ(pvs[0]->getLocation(), (geometry::Point2D{0, 0}));
+    EXPECT_EQ(pvs[2]->getLocation(), (geometry::Point2D{2, 0}));
+    EXPECT_EQ(bv->getGraphView(), graph);
+    EXPECT_EQ(graph->getBlockViews()->contents(), std::vector<view::BlockView>{bv});
+    EXPECT_EQ(points(), (Points{{1, 2}, {3, 4}}));
+    EXPECT_EQ(network->getSegmentViews()->contents(), std::vector<view::SegmentView>{segment});
+  };
+  {
+    Transaction transaction = model->beginTransaction(false);
+    bv = view::BlockView::create(model, ElementImpl::generateNewUuid());
+    bv->setRect(rect(1, 2, 3, 4));
+    bv->setRotation(90);
+    bv->setMirror(true);
+    st = view::style::Style::create(model, ElementImpl::generateNewUuid());
+    st->setForeground(view::style::Color{1, 0, 0, 1});
+    bv->setStyle(st);
+    for (int i = 0; i < 3; ++i) {
+      pvs.push_back(view::PortView::create(model, ElementImpl::generateNewUuid()));
+      pvs.back()->setLocation({double(i), 0});
+      pvs.back()->setBlockView(bv);
+    }
+    bv->getPortViewsMutable()->removeAtHelper(1);
+    bv->setGraphView(graph);
+    view::SegmentView::Builder builder(model);
+    builder.setOrAdd(pkg.property_SegmentView_Waypoints,
+                     view::values::makeSingleValue(meta::Type(pkg.datatype_Point2D), geometry::Point2D{1, 2}));
+    segment = network->createIntoSegmentViews(builder, ElementImpl::generateNewUuid());
+    ASSERT_TRUE(segment);
+    segment->getWaypointsMutable()->push_back({3, 4});
+    {
+      Transaction nested = model->beginTransaction(false);
+      bv->setRect(rect(9, 9, 9, 9));
+      bv->setRotation(0);
+      bv->setMirror(false);
+      st->setForeground(boost::none);
+      pvs[0]->setLocation({7, 7});
+      bv->getPortViewsMutable()->removeAtHelper(0);
+      pvs[1]->setBlockView(bv);
+      bv->setGraphView({});
+      segment->getWaypointsMutable()->clear();
+      segment->getWaypointsMutable()->push_back({5, 6});
+    }  // rolled back
+    expectEdited(rect(1, 2, 3, 4));
+    bv->setRect(rect(5, 6, 7, 8));
+    transaction.commit();
+  }
+  expectEdited(rect(5, 6, 7, 8));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    model->undo();
+    for (ModelElementImpl const* created :
+         std::initializer_list<ModelElementImpl const*>{bv.get(), st.get(), segment.get(), pvs[1].get()})
+      EXPECT_FALSE(created->isAlive());
+    EXPECT_TRUE(graph->getBlockViews()->empty());
+    EXPECT_TRUE(network->getSegmentViews()->empty());
+    model->redo();
+    expectEdited(rect(5, 6, 7, 8));
+  }
 }
 
 // A function record of the same entry that changes an element from its undo step: the element's

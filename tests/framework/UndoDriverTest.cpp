@@ -3,6 +3,8 @@
 // container links restored by the framework; nested transactions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestElements.h"
 
 namespace {
@@ -249,6 +251,97 @@ TEST_F(UndoFixture, AnInnerRollbackAfterAMoveRestoresTheInnerBeginningFromShared
   EXPECT_EQ(c->getWeight(), 1.0);
   EXPECT_EQ(c->getBuddy(), a);
   EXPECT_EQ(c->getParent(), a);
+}
+
+// An element created in a transaction keeps no old values there nor in the transactions around
+// it: its creation record stands for it, and the report lists it as created. A transaction begun
+// after the creation keeps them as for any element: its rollback restores them, its commit into
+// the creating transaction drops them.
+TEST_F(UndoFixture, AnElementCreatedInATransactionKeepsOldValuesOnlyInTransactionsBegunAfterIt) {
+  Transaction outer = model->beginTransaction(false);
+  Node fresh;
+  {
+    Transaction creating = model->beginTransaction(false);
+    fresh = Node::create(model);
+    fresh->notifyModifying(WEIGHT);  // a notice of the creating transaction itself
+    EXPECT_EQ(fresh->copyCount[WEIGHT], 0);
+    EXPECT_EQ(model->getTransactionStorage(*fresh), nullptr);
+    fresh->setWeight(1.0);  // the setter's own transaction began after the creation
+    EXPECT_EQ(fresh->copyCount[WEIGHT], 1);
+    fresh->setBuddy(a);
+    fresh->addChild(c);
+    EXPECT_EQ(model->getTransactionStorage(*fresh), nullptr) << "the setters' storages went with their commits";
+    creating.commit();
+  }
+  for (bool commitIt : {false, true}) {
+    SCOPED_TRACE(commitIt ? "committed" : "rolled back");
+    Transaction later = model->beginTransaction(false);
+    fresh->setWeight(2.0);
+    fresh->setBuddy(b);
+    fresh->removeChild(c);
+    auto const* storage = static_cast<NodeImpl::Storage const*>(model->getTransactionStorage(*fresh));
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->weight, 1.0);
+    EXPECT_EQ(storage->buddy, a);
+    EXPECT_EQ(storage->getChangedBits(), bit(WEIGHT) | bit(BUDDY) | bit(CHILDREN));
+    if (!commitIt) {
+      later.rollback();
+      EXPECT_EQ(fresh->getWeight(), 1.0);
+      EXPECT_EQ(fresh->getBuddy(), a);
+      ASSERT_EQ(fresh->getChildren().items().size(), 1u);
+      EXPECT_EQ(c->getParent(), fresh);
+      continue;
+    }
+    later.commit();
+    EXPECT_EQ(model->getTransactionStorage(*fresh), nullptr) << "dropped at the commit into the creating one";
+  }
+  a->setWeight(7.0);
+  outer.commit();
+
+  std::vector<ModelImpl::ElementChange> const changes = model->getLastUndoableChanges();
+  auto const reported = [&](Node const& n) {
+    return std::find_if(changes.begin(), changes.end(),
+                        [&](auto const& change) { return change.element == n.element(); });
+  };
+  ASSERT_NE(reported(fresh), changes.end());
+  EXPECT_TRUE(reported(fresh)->created);
+  EXPECT_EQ(reported(fresh)->storage, nullptr);
+  ASSERT_NE(reported(a), changes.end());
+  EXPECT_FALSE(reported(a)->created);
+  ASSERT_NE(reported(a)->storage, nullptr);
+  EXPECT_EQ(static_cast<NodeImpl::Storage const*>(reported(a)->storage)->weight, 0.0);
+  ASSERT_NE(reported(c), changes.end());
+  EXPECT_FALSE(reported(c)->storage->isChanged(PARENT)) << "c ended where it began";
+
+  for (int round = 0; round < 2; ++round) {
+    model->undo();
+    EXPECT_FALSE(fresh->isAlive());
+    EXPECT_EQ(a->getWeight(), 0.0);
+    EXPECT_TRUE(c->isTopLevel());
+    model->redo();
+    ASSERT_TRUE(fresh->isAlive());
+    EXPECT_EQ(fresh->getWeight(), 2.0) << "the values at the commit";
+    EXPECT_EQ(fresh->getBuddy(), b);
+    EXPECT_TRUE(fresh->getChildren().empty());
+    EXPECT_EQ(a->getWeight(), 7.0);
+  }
+}
+
+// A creation that a rollback took back leaves an element that the transactions still open record
+// as any other: their rollback restores what was changed on it afterwards.
+TEST_F(UndoFixture, AnElementWhoseCreationWasRolledBackIsRecordedAsAnyOther) {
+  Transaction outer = model->beginTransaction(false);
+  Node fresh;
+  {
+    Transaction creating = model->beginTransaction(false);
+    fresh = Node::create(model);
+    fresh->setWeight(1.0);
+  }  // rolled back
+  EXPECT_FALSE(fresh->isAlive());
+  fresh->setWeight(5.0);
+  EXPECT_NE(model->getTransactionStorage(*fresh), nullptr);
+  outer.rollback();
+  EXPECT_EQ(fresh->getWeight(), 1.0);
 }
 
 TEST_F(UndoFixture, OldValuesReadBackAsBoxedValues) {
