@@ -6,6 +6,7 @@
 #include <string>
 #include <boost/uuid/uuid_io.hpp>
 
+#include "platform/vx0/ChangeStorage.h"
 #include "platform/vx0/DataSource.h"
 #include "platform/vx0/MetaRegistry.h"
 #include "platform/vx0/Errors.h"

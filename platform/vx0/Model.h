@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 #include <boost/functional/hash.hpp>
@@ -346,11 +347,16 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   StorageRecord* storageAt(std::size_t level, ModelElementImpl& element);
   // Makes that record; `enclosing` is the element's record of the nearest enclosing level, or null.
   StorageRecord* addStorage(std::size_t level, ModelElementImpl& element, StorageRecord* enclosing);
-  // A nested level's record below `enclosing`, in a block kept from a folded one when there is one.
-  std::unique_ptr<StorageRecord> makeNestedRecord(StorageRecord& enclosing, std::size_t level);
-  // Drops a folded nested level's record, keeping its block for the next one.
+  // A record made in a block kept from a folded one when there is one.
+  template <class... Args>
+  std::unique_ptr<StorageRecord> makeRecord(Args&&... args);
+  // Drops a folded nested level's record, keeping its block and its storage for the next ones.
   void dropNestedRecord(std::unique_ptr<ChangeRecord>& slot) noexcept;
   void releaseSpareRecords() noexcept;
+  // A storage of `element` for the model's recording (counting no model): a spare one of the
+  // element's class when there is one, else one the element makes (null when it makes none).
+  std::unique_ptr<ModelElementImpl::Storage> takeStorage(ModelElementImpl const& element);
+  void keepSpareStorage(ModelElementImpl const& element, std::unique_ptr<ModelElementImpl::Storage> storage) noexcept;
   static StorageRecord* findStorage(std::size_t level, ModelElementImpl const& element) noexcept;
   static void linkStorage(StorageRecord& record) noexcept;
   static void unlinkStorage(StorageRecord& record) noexcept;
@@ -433,8 +439,16 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // An emptied collection journal kept for the next one, so that a bracket per child allocates
   // no journal.
   std::shared_ptr<std::vector<CollectionEdit>> m_spareJournal;
-  // Blocks of folded nested records, for the next setter brackets' records.
+  // Blocks of folded nested records, for the next setter brackets' records, and their storages,
+  // one per element class for a few classes.
   std::vector<void*> m_spareRecords;
+  struct SpareStorage {
+    std::type_info const* elementClass = nullptr;
+    std::unique_ptr<ModelElementImpl::Storage> storage;
+  };
+  static constexpr std::size_t kSpareStorageClasses = 4;
+  SpareStorage m_spareStorages[kSpareStorageClasses];
+  std::size_t m_nextSpareStorage = 0;
 };
 
 // Records `exchange`, which has just made a change of state outside the elements and makes or

@@ -527,6 +527,8 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   StorageRecord& operator=(StorageRecord const&) = delete;
 
   ModelElementImpl& element() const noexcept { return *m_element; }
+  // The storage this record made, given up (null when it made none), for a record being dropped.
+  std::unique_ptr<Storage> releaseStorage() noexcept { return std::move(m_own); }
   // Whether this record took the old value of property `index` already.
   bool holds(std::uint64_t index) const noexcept { return has(index); }
   // The outermost transaction's storage (only those records reach an undo entry).
@@ -593,9 +595,8 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // Makes this record's own storage now, keeping the element's current container link (which
   // the enclosing record does not put back).
   void keepLinkOf(ModelElementImpl const& element) {
-    std::unique_ptr<Storage> storage(element.createStorage());
+    std::unique_ptr<Storage> storage = m_model->takeStorage(element);
     if (!storage) throw FrameworkError("an element that kept an undo storage made none");
-    storage->getChanges().releaseModelReference();
     storage->keepContainerOf(element);
     m_own = std::move(storage);
     m_linkKeeper = this;
@@ -727,9 +728,8 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // This record's own storage, made on first need with the container link it puts back.
   Storage& ownStorage() {
     if (m_own) return *m_own;
-    std::unique_ptr<Storage> storage(m_element->createStorage());
+    std::unique_ptr<Storage> storage = m_model->takeStorage(*m_element);
     if (!storage) throw FrameworkError("an element that kept an undo storage made none");
-    storage->getChanges().releaseModelReference();
     Storage const& kept = *m_linkKeeper->m_own;
     storage->m_containerKept = kept.m_containerKept;
     storage->m_oldContainer = kept.m_oldContainer;
@@ -986,20 +986,13 @@ ModelImpl::StorageRecord* ModelImpl::addStorage(std::size_t level, ModelElementI
   std::unique_ptr<StorageRecord> record;
   if (enclosing != nullptr) {
     // Every enclosing level has its record already (notices reach the levels outermost first).
-    record = makeNestedRecord(*enclosing, level);
+    record = makeRecord(*enclosing, enclosing->linkKeeper(), level);
     if (!record->keepsCurrentLink()) record->keepLinkOf(element);
   } else {
-    std::unique_ptr<ModelElementImpl::Storage> storage;
-    {
-      struct Taking {
-        bool& flag;
-        ~Taking() { flag = false; }
-      } const taking{m_takingStorage = true};
-      storage.reset(element.createStorage());
-    }
+    std::unique_ptr<ModelElementImpl::Storage> storage = takeStorage(element);
     if (!storage) return nullptr;
     storage->keepContainerOf(element);
-    record = std::make_unique<StorageRecord>(element, std::move(storage), level);
+    record = makeRecord(element, std::move(storage), level);
   }
   StorageRecord* raw = record.get();
   reserveOneMore(m_pending);
@@ -1023,37 +1016,86 @@ ModelImpl::StorageRecord* ModelImpl::addStorage(std::size_t level, ModelElementI
   return raw;
 }
 
-// A setter bracket inside a transaction makes a nested record per element it changes and drops it
-// at its commit: the blocks of dropped ones are kept for the next (not in sanitizer builds, so
-// that the sanitizer sees each record's own allocation).
+// A setter bracket inside a transaction makes a record per element it changes and drops it at its
+// commit: the blocks of dropped records, and their storages by element class, are kept for the
+// next ones, so that a bracket on an element that the enclosing transaction created makes and
+// frees no storage (not in sanitizer builds, so that the sanitizer sees each one's own
+// allocation).
 namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kSpareRecords = 0;
+constexpr bool kSpareStorages = false;
 #else
 constexpr std::size_t kSpareRecords = 64;
+constexpr bool kSpareStorages = true;
 #endif
 }  // namespace
 
-std::unique_ptr<ModelImpl::StorageRecord> ModelImpl::makeNestedRecord(StorageRecord& enclosing, std::size_t level) {
+template <class... Args>
+std::unique_ptr<ModelImpl::StorageRecord> ModelImpl::makeRecord(Args&&... args) {
   if (m_spareRecords.empty()) {
     if (m_spareRecords.capacity() < kSpareRecords) m_spareRecords.reserve(kSpareRecords);
-    return std::make_unique<StorageRecord>(enclosing, enclosing.linkKeeper(), level);
+    return std::make_unique<StorageRecord>(std::forward<Args>(args)...);
   }
   void* const block = m_spareRecords.back();
   m_spareRecords.pop_back();
-  return std::unique_ptr<StorageRecord>(::new (block) StorageRecord(enclosing, enclosing.linkKeeper(), level));
+  return std::unique_ptr<StorageRecord>(::new (block) StorageRecord(std::forward<Args>(args)...));
 }
 
 void ModelImpl::dropNestedRecord(std::unique_ptr<ChangeRecord>& slot) noexcept {
+  auto* const record = static_cast<StorageRecord*>(slot.get());
+  keepSpareStorage(record->element(), record->releaseStorage());
   if (m_spareRecords.size() == m_spareRecords.capacity()) return slot.reset();
-  auto* const record = static_cast<StorageRecord*>(slot.release());
+  slot.release();
   record->~StorageRecord();
   m_spareRecords.push_back(record);
+}
+
+std::unique_ptr<ModelElementImpl::Storage> ModelImpl::takeStorage(ModelElementImpl const& element) {
+  std::type_info const& elementClass = typeid(element);
+  for (SpareStorage& spare : m_spareStorages) {
+    if (spare.storage && *spare.elementClass == elementClass) {
+      // Of the same class, with no property taken: the old values it still holds are never read,
+      // and each copy replaces its own.
+      std::unique_ptr<ModelElementImpl::Storage> storage = std::move(spare.storage);
+      storage->m_changes.m_uuid = element.getUuid();
+      storage->m_changes.m_word = 0;
+      storage->m_changes.m_more.clear();
+      storage->m_containerLinkIndex = ModelElementImpl::Storage::NO_PROPERTY;
+      return storage;
+    }
+  }
+  struct Taking {
+    bool& flag;
+    ~Taking() { flag = false; }
+  } const taking{m_takingStorage = true};
+  std::unique_ptr<ModelElementImpl::Storage> storage(element.createStorage());
+  if (storage) storage->getChanges().releaseModelReference();
+  return storage;
+}
+
+// A kept storage depends on no live collection any more; it replaces the spare of its class, or
+// the oldest spare.
+void ModelImpl::keepSpareStorage(ModelElementImpl const& element,
+                                 std::unique_ptr<ModelElementImpl::Storage> storage) noexcept {
+  if (!kSpareStorages || !storage) return;
+  while (!storage->m_derived.empty()) forgetCollection(*storage->m_derived.back());
+  std::type_info const& elementClass = typeid(element);
+  SpareStorage* slot = nullptr;
+  for (SpareStorage& spare : m_spareStorages)
+    if (spare.elementClass != nullptr && *spare.elementClass == elementClass) slot = &spare;
+  if (slot == nullptr) {
+    slot = &m_spareStorages[m_nextSpareStorage];
+    m_nextSpareStorage = (m_nextSpareStorage + 1) % kSpareStorageClasses;
+  }
+  slot->elementClass = &elementClass;
+  slot->storage = std::move(storage);
 }
 
 void ModelImpl::releaseSpareRecords() noexcept {
   for (void* block : m_spareRecords) StorageRecord::operator delete(block, sizeof(StorageRecord));
   m_spareRecords.clear();
+  for (SpareStorage& spare : m_spareStorages) spare = SpareStorage();
 }
 
 bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
