@@ -1,4 +1,4 @@
-// CollectionSlots::UndoLink: how the undo driver ties an old-value snapshot of an ordered
+// CollectionUndoLink (CollectionSlots::UndoLink): how the undo driver ties an old-value snapshot of an ordered
 // collection to the live collection it was taken from, so that taking the snapshot costs nothing
 // however long the collection is.
 //
@@ -22,7 +22,7 @@ namespace vx::zero {
 
 using CollectionEditLog = std::vector<CollectionEdit>;
 
-class VX_ZERO_API CollectionSlots::UndoLink {
+class VX_ZERO_API CollectionUndoLink {
  public:
   enum class State : std::uint8_t {
     None,     // a plain collection, or a snapshot whose contents are its own

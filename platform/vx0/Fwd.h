@@ -20,6 +20,7 @@ class AbstractOwnedCollection;
 class U16StringSequence;
 class ReferenceCollection;
 class CollectionSlots;
+class CollectionUndoLink;
 struct CollectionEdit;
 class DataSource;
 

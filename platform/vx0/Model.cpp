@@ -7,6 +7,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "platform/vx0/ChangeStorage.h"
+#include "platform/vx0/CollectionUndoLink.h"
 #include "platform/vx0/DataSource.h"
 #include "platform/vx0/MetaRegistry.h"
 #include "platform/vx0/Errors.h"

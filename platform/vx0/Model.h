@@ -369,6 +369,8 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   static void keepDerivedSnapshots(ModelElementImpl::Storage& storage);
   static void endJournal(CollectionSlots& live) noexcept;
   static void releaseIfIdle(CollectionSlots& live) noexcept;
+  // The bookkeeping of a live collection that has none, the model's idle one when it keeps one.
+  static std::unique_ptr<CollectionUndoLink> makeLink(CollectionSlots const& live);
   static void attach(ModelElementImpl& element);
   static void detach(ModelElementImpl& element);
   void finishTransaction(std::size_t depth, std::uint64_t serial, bool commit,
@@ -439,6 +441,7 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // An emptied collection journal kept for the next one, so that a bracket per child allocates
   // no journal.
   std::shared_ptr<std::vector<CollectionEdit>> m_spareJournal;
+  std::unique_ptr<CollectionUndoLink> m_spareLink;  // an idle live collection's bookkeeping
   // Blocks of folded nested records, for the next setter brackets' records, and their storages,
   // one per element class for a few classes.
   std::vector<void*> m_spareRecords;

@@ -132,7 +132,7 @@ class VX_ZERO_API CollectionSlots {
 
   // The undo driver's bookkeeping (CollectionUndoLink.h): the edits journaled while a derived
   // snapshot depends on them, or, for a snapshot, where its contents come from.
-  class UndoLink;
+  using UndoLink = CollectionUndoLink;
   UndoLink* getUndoLink() const noexcept { return m_undoLink.get(); }
 
  protected:

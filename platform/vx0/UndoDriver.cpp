@@ -285,9 +285,21 @@ void ModelImpl::releaseIfIdle(CollectionSlots& live) noexcept {
       !link->pending.empty() || link->keepers != 0)
     return;
   ModelElementImpl const* owner = live.slotsOwner();
-  ModelImpl const* model = owner != nullptr ? owner->getModelImpl() : nullptr;
+  ModelImpl* model = owner != nullptr ? owner->getModelImpl() : nullptr;
   if (model != nullptr && model->m_replaying) return;
-  live.m_undoLink.reset();
+  // The model keeps one idle bookkeeping for the next collection: a bracket per child added to a
+  // container makes none.
+  if (model != nullptr && !model->m_spareLink)
+    model->m_spareLink = std::move(live.m_undoLink);
+  else
+    live.m_undoLink.reset();
+}
+
+std::unique_ptr<CollectionUndoLink> ModelImpl::makeLink(CollectionSlots const& live) {
+  ModelElementImpl const* owner = live.slotsOwner();
+  ModelImpl* model = owner != nullptr ? owner->getModelImpl() : nullptr;
+  if (model != nullptr && model->m_spareLink) return std::move(model->m_spareLink);
+  return std::make_unique<Link>();
 }
 
 void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
@@ -328,7 +340,7 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
   // comes before the first change.
   std::unique_ptr<Link> made = snapshot.m_undoLink ? nullptr : std::make_unique<Link>();
   std::unique_ptr<Link>& liveSlot = live.m_undoLink;
-  if (!liveSlot) liveSlot = std::make_unique<Link>();
+  if (!liveSlot) liveSlot = makeLink(live);
   Link& liveLink = *liveSlot;
   reserveOneMore(holder.m_derived);
   if (preparingReplay) {
@@ -574,7 +586,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   bool markJournal(CollectionSlots& live) {
     if (m_markCount == kMostMarks || m_copyingIndex >= kWordBits) return false;
     std::unique_ptr<Link>& slot = live.m_undoLink;
-    if (!slot) slot = std::make_unique<Link>();
+    if (!slot) slot = makeLink(live);
     Link& link = *slot;
     if (!link.journal) {
       ModelImpl* model = m_element->getModelImpl();
@@ -1054,7 +1066,7 @@ void ModelImpl::dropNestedRecord(std::unique_ptr<ChangeRecord>& slot) noexcept {
 std::unique_ptr<ModelElementImpl::Storage> ModelImpl::takeStorage(ModelElementImpl const& element) {
   std::type_info const& elementClass = typeid(element);
   for (SpareStorage& spare : m_spareStorages) {
-    if (spare.storage && *spare.elementClass == elementClass) {
+    if (spare.storage && spare.elementClass == &elementClass) {
       // Of the same class, with no property taken: the old values it still holds are never read,
       // and each copy replaces its own.
       std::unique_ptr<ModelElementImpl::Storage> storage = std::move(spare.storage);
@@ -1075,7 +1087,8 @@ std::unique_ptr<ModelElementImpl::Storage> ModelImpl::takeStorage(ModelElementIm
 }
 
 // A kept storage depends on no live collection any more; it replaces the spare of its class, or
-// the oldest spare.
+// the oldest spare. Classes are told apart by the identity of their type information: a class
+// whose information is not unique is only found less often.
 void ModelImpl::keepSpareStorage(ModelElementImpl const& element,
                                  std::unique_ptr<ModelElementImpl::Storage> storage) noexcept {
   if (!kSpareStorages || !storage) return;
@@ -1083,7 +1096,7 @@ void ModelImpl::keepSpareStorage(ModelElementImpl const& element,
   std::type_info const& elementClass = typeid(element);
   SpareStorage* slot = nullptr;
   for (SpareStorage& spare : m_spareStorages)
-    if (spare.elementClass != nullptr && *spare.elementClass == elementClass) slot = &spare;
+    if (spare.elementClass == &elementClass) slot = &spare;
   if (slot == nullptr) {
     slot = &m_spareStorages[m_nextSpareStorage];
     m_nextSpareStorage = (m_nextSpareStorage + 1) % kSpareStorageClasses;
