@@ -252,11 +252,6 @@ class DRAVIK_VIEW_API PrimitiveSequence : public PrimitiveCollection<T, std::vec
 
   // Room for `count` items ahead of a run of push_back; no change of the contents.
   void reserve(std::size_t count) { this->m_values.reserve(count); }
-  // Trades items with `other`, without a change bracket: for an undo replay that puts a kept
-  // snapshot back where nothing watches the change (no event log, no operation under way).
-  void exchangeItems(PrimitiveSequence& other) noexcept { this->m_values.swap(other.m_values); }
-  // Whether no change of this sequence is under way, so that exchangeItems may run.
-  bool changeUnderWay() const noexcept { return this->isInOperation(); }
   // Appends `item` as one change, unless the sequence is unique and holds an equal item.
   void push_back(T const& item);
   // Removes the item at `position` as one change; the following items move down one place. The

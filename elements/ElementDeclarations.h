@@ -42,9 +42,7 @@ class SparseOwningMap;
   vx::zero::ModelElementImpl::Storage* createStorage() const override;                                            \
   void copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const override;               \
   void copyStateFromStorage(vx::zero::ModelElementImpl::Storage& storage) override;                               \
-  vx::zero::StateExchange exchangeSupport(vx::zero::ModelElementImpl::Storage const& storage) const override;     \
-  bool readyExchange(vx::zero::ModelElementImpl::Storage& storage) override;                                      \
-  void cancelExchange(vx::zero::ModelElementImpl::Storage& storage) noexcept override;                            \
+  bool exchangesInPlace(vx::zero::ModelElementImpl::Storage const& storage) const override;                       \
   void exchangeState(vx::zero::ModelElementImpl::Storage& storage) noexcept override;                             \
   void exchangeOwnState(Storage& own) noexcept;                                                                   \
   vx::zero::meta::Property getPropertyByIndex(std::uint64_t index) const override;                                \

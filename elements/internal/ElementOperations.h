@@ -147,23 +147,13 @@ void const* identityToken() noexcept {
       ::dravik::lang::view::elements::copyStateFromStorage<Properties::List>(*this, *own);                            \
     Base::copyStateFromStorage(storage);                                                                              \
   }                                                                                                                   \
-  /* The framework's answer (none) is for classes that exchange nothing; a root class answers for the rest. */        \
-  vx::zero::StateExchange Impl::exchangeSupport(vx::zero::ModelElementImpl::Storage const& storage) const {           \
-    vx::zero::StateExchange const own = ::dravik::lang::view::elements::exchangeSupport<Properties::List>(storage);   \
+  /* The framework's answer (no) is for classes that exchange nothing; a root class answers for the rest. */          \
+  bool Impl::exchangesInPlace(vx::zero::ModelElementImpl::Storage const& storage) const {                             \
+    bool const own = ::dravik::lang::view::elements::exchangesInPlace<Properties::List>(storage);                     \
     if constexpr (::dravik::lang::view::elements::isRootImpl<Impl>)                                                   \
       return own;                                                                                                     \
     else                                                                                                              \
-      return ::dravik::lang::view::elements::strongerExchange(own, Base::exchangeSupport(storage));                   \
-  }                                                                                                                   \
-  bool Impl::readyExchange(vx::zero::ModelElementImpl::Storage& storage) {                                            \
-    if (auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage))                                        \
-      if (!::dravik::lang::view::elements::readyExchange<Properties::List>(*this, *own)) return false;                \
-    return Base::readyExchange(storage);                                                                              \
-  }                                                                                                                   \
-  void Impl::cancelExchange(vx::zero::ModelElementImpl::Storage& storage) noexcept {                                  \
-    if (auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage))                                        \
-      ::dravik::lang::view::elements::cancelExchange<Properties::List>(*this, *own);                                  \
-    Base::cancelExchange(storage);                                                                                    \
+      return own && Base::exchangesInPlace(storage);                                                                  \
   }                                                                                                                   \
   void Impl::exchangeState(vx::zero::ModelElementImpl::Storage& storage) noexcept {                                   \
     if (auto* own = ::dravik::lang::view::elements::ownStorage<Impl>(storage)) return exchangeOwnState(*own);         \

@@ -55,10 +55,8 @@ struct PropertyKind {
   // is constructed) rather than stored directly by the constructor.
   static constexpr bool appliedBySetter = false;
   // Whether an undo storage's value is put back by exchanging it with the element's (exchange),
-  // which cannot fail; the kinds that restore otherwise say no. A kind that is exchanged after
-  // readying answers before each replay whether it can be (readyExchange).
+  // which cannot fail; the kinds that restore otherwise say no.
   static constexpr bool exchangeable = false;
-  static constexpr bool exchangedAfterReadying = false;
 
   static vx::zero::meta::Property const& property() { return package().*D::slot; }
   static bool is(vx::zero::meta::Property const& other) { return isSameProperty(other, property()); }
@@ -283,8 +281,6 @@ struct SparseValueProperty : OutsideEntry<D> {
   using OutsideEntry<D>::noteEntry;
   static constexpr Group group = Group::Value;
   static constexpr bool appliedBySetter = true;
-  static constexpr bool exchangeable = true;
-  static constexpr bool exchangedAfterReadying = true;
 
   template <class Self>
   static auto get(Self const& self) {
@@ -332,28 +328,6 @@ struct SparseValueProperty : OutsideEntry<D> {
   template <class Self, class Storage>
   static void restore(Self& self, Storage const& storage) {
     store(self, storage.*D::old);
-  }
-  // A replay may exchange the kept value with the element's. Storing a value other than the
-  // default needs the element's entry in the map, which only making it can fail: readying makes
-  // it beforehand, holding the current (default) value, so that the exchange only replaces or
-  // erases an entry. An entry made for an exchange that did not run is dropped by cancelExchange.
-  template <class Self, class Storage>
-  static bool readyExchange(Self& self, Storage& storage) {
-    if (storage.*D::old != D::defaultValue && !mayHaveEntry(self)) {
-      D::map().set(&self, D::defaultValue);
-      noteEntry(self, true);
-    }
-    return true;
-  }
-  template <class Self, class Storage>
-  static void cancelExchange(Self& self, Storage&) noexcept {
-    if (mayHaveEntry(self) && get(self) == D::defaultValue) OutsideEntry<D>::forget(self);
-  }
-  template <class Self, class Storage>
-  static void exchange(Self& self, Storage& storage) noexcept {
-    auto const next = storage.*D::old;
-    storage.*D::old = get(self);
-    store(self, next);
   }
   template <class Storage>
   static vx::zero::Value oldValue(Storage const& storage, Tag const&) {
@@ -737,8 +711,6 @@ inline bool derivingFromJournal(vx::zero::ModelElementImpl const& self) noexcept
 template <class D>
 struct ManyProperty : PropertyKind<D> {
   static constexpr Group group = Group::Collection;
-  static constexpr bool exchangeable = true;
-  static constexpr bool exchangedAfterReadying = true;
 
   static vx::zero::meta::PropertyImpl* oppositeImpl() {
     if constexpr (D::opposite == nullptr)
@@ -839,22 +811,6 @@ struct ManyProperty : PropertyKind<D> {
       return;
     }
     vx::zero::ModelElementImpl::_basicCopyValues(collection(self), snapshot);
-  }
-  // A replay may trade the live slots with the snapshot's instead of copying them both ways, when
-  // the framework finds that trading makes the same change. An absent snapshot (an empty
-  // collection) is made for it; an absent collection is left to the copy, which decides whether
-  // to make it.
-  template <class Self, class Storage>
-  static bool readyExchange(Self& self, Storage& storage) {
-    auto const& field = self.*D::field;
-    if (!field) return false;
-    auto& old = storage.*D::old;
-    if (!old) old = makeSequence(nullptr);
-    return vx::zero::ModelImpl::readySlotsExchange(*field, *old);
-  }
-  template <class Self, class Storage>
-  static void exchange(Self& self, Storage& storage) noexcept {
-    (self.*D::field)->rawSwap(*(storage.*D::old));
   }
   // The snapshot, an empty one created and kept when none was stored.
   template <class Storage>
@@ -1002,8 +958,6 @@ struct SparseSequenceProperty : OutsideEntry<D> {
   using OutsideEntry<D>::mayHaveEntry;
   static constexpr Group group = Group::Collection;
   static constexpr bool appliedBySetter = true;
-  static constexpr bool exchangeable = true;
-  static constexpr bool exchangedAfterReadying = true;
 
   // The element's sequence, made (owned by the element) on the first read; null only after the
   // map was torn down at exit.
@@ -1052,24 +1006,6 @@ struct SparseSequenceProperty : OutsideEntry<D> {
     if (live == nullptr) return;
     live->clear();
     if (snapshot) live->copyValues(*snapshot);
-  }
-  // A replay may trade the items of the element's sequence with the snapshot's: the restore's two
-  // changes (clear, then copy) are seen by nothing but the event log. An absent snapshot (no
-  // items) is made for it; a sequence that the element does not have yet is left to the restore,
-  // which makes it.
-  template <class Self, class Storage>
-  static bool readyExchange(Self& self, Storage& storage) {
-    auto& old = storage.*D::old;
-    auto* live = peek(self);
-    if (live == nullptr) return !old;
-    vx::zero::ModelImpl const* model = self.getModelImpl();
-    if (model == nullptr || model->getEventLog().enabled() || live->changeUnderWay()) return false;
-    if (!old) old = makeSequence(nullptr);
-    return true;
-  }
-  template <class Self, class Storage>
-  static void exchange(Self& self, Storage& storage) noexcept {
-    if (auto* live = peek(self)) live->exchangeItems(*(storage.*D::old));
   }
   template <class Storage>
   static vx::zero::Value oldValue(Storage const& storage, Tag const&) {
@@ -1324,49 +1260,15 @@ void copyStateFromStorage(Self& self, Storage const& storage) {
   });
 }
 
-// The need of two parts of one storage: none when either cannot exchange, else the stronger.
-constexpr vx::zero::StateExchange strongerExchange(vx::zero::StateExchange a, vx::zero::StateExchange b) noexcept {
-  using vx::zero::StateExchange;
-  if (a == StateExchange::None || b == StateExchange::None) return StateExchange::None;
-  return a == StateExchange::AfterReadying ? a : b;
-}
-
-// How the properties of the list whose bit is set in `storage` can be exchanged: none when one
-// of them cannot be, after readying when one of them must be readied first.
+// Whether every property of the list whose bit is set in `storage` is exchanged in place.
 template <class L, class Storage>
-vx::zero::StateExchange exchangeSupport(Storage const& storage) {
-  using vx::zero::StateExchange;
-  StateExchange support = StateExchange::InPlace;
+bool exchangesInPlace(Storage const& storage) {
+  bool inPlace = true;
   L::forEach([&](auto p) {
-    if (!storage.isChanged(decltype(p)::index)) return;
     if constexpr (!decltype(p)::exchangeable)
-      support = StateExchange::None;
-    else if constexpr (decltype(p)::exchangedAfterReadying)
-      support = strongerExchange(support, StateExchange::AfterReadying);
+      if (storage.isChanged(decltype(p)::index)) inPlace = false;
   });
-  return support;
-}
-
-// Readies every property of the list whose bit is set and that needs it; false when one of them
-// cannot be exchanged in this replay.
-template <class L, class Self, class Storage>
-bool readyExchange(Self& self, Storage& storage) {
-  bool ready = true;
-  L::forEach([&](auto p) {
-    if constexpr (decltype(p)::exchangedAfterReadying)
-      if (ready && storage.isChanged(decltype(p)::index)) ready = decltype(p)::readyExchange(self, storage);
-  });
-  return ready;
-}
-
-// After a failed replay: what readyExchange prepared for the properties of the list whose bit is
-// set is dropped.
-template <class L, class Self, class Storage>
-void cancelExchange(Self& self, Storage& storage) noexcept {
-  L::forEach([&](auto p) {
-    if constexpr (requires { decltype(p)::cancelExchange(self, storage); })
-      if (storage.isChanged(decltype(p)::index)) decltype(p)::cancelExchange(self, storage);
-  });
+  return inPlace;
 }
 
 // copyStateFromStorage by exchange, in the same order.

@@ -263,9 +263,6 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
           m_historyRecords.reserve(std::max(2 * first, first + m_pending.size()));
       }
       bool const otherRecords = m_open.back().otherRecords;
-      bool const listing = keeping && !otherRecords && m_storages.size() >= kListedEntry;
-      std::vector<StorageRecord*> toPrepare;
-      if (listing) toPrepare = m_storages;
       closeStorages();
       m_open.pop_back();
       if (keeping) {
@@ -275,7 +272,7 @@ void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool 
         } else {
           std::move(m_pending.begin(), m_pending.end(), std::back_inserter(m_historyRecords));
         }
-        m_history.push_back(UndoEntry{first, std::move(kept), otherRecords, listing, std::move(toPrepare)});
+        m_history.push_back(UndoEntry{first, std::move(kept), otherRecords});
         ++m_undoDepth;
       }
       m_pending.clear();
@@ -365,7 +362,6 @@ void ModelImpl::replay(std::size_t entry, bool undoing) {
     ~Raised() { flag = false; }
   } replaying(m_replaying);
   RecordingSuppressor restoring(this);
-  m_replayingOtherRecords = m_history[entry].otherRecords;
   std::unique_ptr<ChangeRecord> const* const records = recordsBegin(entry);
   std::size_t const count = static_cast<std::size_t>(recordsEnd(entry) - records);
   // The records and what they refer to lie scattered on the heap: each pass asks for a record
@@ -376,24 +372,21 @@ void ModelImpl::replay(std::size_t entry, bool undoing) {
     if (k + 2 * kStride < count) __builtin_prefetch(&at(k + 2 * kStride));
     if (k + kStride < count) at(k + kStride).prefetch();
   };
-  auto const inOrder = [records](std::size_t k) -> ChangeRecord& { return *records[k]; };
-  // After a failure, what the preparing readied for steps that did not run is dropped.
+  // After a failure, what was taken for steps that did not run is dropped.
   auto const abandon = [records, count]() noexcept {
     for (std::size_t k = 0; k < count; ++k) records[k]->replayAbandoned();
   };
-  try {
-    Raised preparing(m_preparingReplayPass);
-    if (m_history[entry].listed) {
-      prepareListed(m_history[entry].toPrepare);
-    } else {
+  if (m_history[entry].otherRecords) {
+    auto const inOrder = [records](std::size_t k) -> ChangeRecord& { return *records[k]; };
+    try {
       for (std::size_t k = 0; k < count; ++k) {
         ahead(k, inOrder);
         records[k]->beforeReplay();
       }
+    } catch (...) {
+      abandon();
+      throw;
     }
-  } catch (...) {
-    abandon();
-    throw;
   }
   auto const step = [&](std::size_t k) -> ChangeRecord& { return undoing ? *records[count - 1 - k] : *records[k]; };
   std::size_t done = 0;

@@ -57,13 +57,14 @@ class VX_ZERO_API ChangeRecord : public PooledAllocation {
   virtual ~ChangeRecord() = default;
   // Adds the element this record created or keeps the old values of, if any, to a change report.
   virtual void reportChange(std::vector<ElementChange>& report) const { (void)report; }
-  // Called on every record of an undo entry before the entry is undone or redone (the records of
-  // element storages take the state to go back to then).
+  // Called on every record of an undo entry that holds records changing more than what they saved
+  // (see changesOnlyWhatItSaved), before the entry is undone or redone: the records of element
+  // storages take the state to go back to then.
   virtual void beforeReplay() {}
   // Asks for the memory that this record's next replay step reads, a few records ahead of it.
   virtual void prefetch() const noexcept {}
   // Called on every record of an entry whose replay failed, once the steps made were put back:
-  // drops what beforeReplay readied for a step that did not run.
+  // drops what was taken for a step that did not run.
   virtual void replayAbandoned() noexcept {}
   virtual void undo() = 0;
   virtual void redo() = 0;
@@ -250,11 +251,6 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // true when the undo driver keeps a journal mark of `live` instead (the copy then stores
   // nothing).
   static bool markInsteadOfCopy(CollectionSlots const& live);
-  // Called by an element readying a replay's exchange of a collection with its old-value
-  // snapshot: fills the snapshot in and answers whether trading their slots (rawSwap) makes
-  // exactly the change that copying would (no journal or dependent snapshot of `live` to keep in
-  // step, no event log to write). May raise.
-  static bool readySlotsExchange(CollectionSlots& live, CollectionSlots& snapshot);
   // Called when a collection goes away: nothing keeps pointing at it.
   static void forgetCollection(CollectionSlots& collection) noexcept;
   // Fills in the contents of every snapshot of `storage` that is still derived, or of one.
@@ -306,16 +302,9 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     std::size_t firstRecord;
     std::unique_ptr<Value> description;
     bool otherRecords = false;  // see ChangeRecord::changesOnlyWhatItSaved
-    // A large entry of the framework's own records lists the records that a replay prepares (its
-    // element storages, less those that exchange), so that preparing walks only those.
-    bool listed = false;
-    std::vector<StorageRecord*> toPrepare;
   };
-  static constexpr std::size_t kListedEntry = 16;  // in element storages
   // How far ahead a pass over many records asks for their memory, in records.
   static constexpr std::size_t kReplayStride = 8;
-  // Prepares the listed records of an entry for its replay.
-  static void prepareListed(std::vector<StorageRecord*>& toPrepare);
 
   // While at least one Transaction object names the model, the model holds one reference to
   // itself: a transaction needs no count of its own, and a setter bracket changes no reference
@@ -430,9 +419,7 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   std::size_t m_deriveFrom = kJournalEnd;
   // The nested record whose copy of an ordered collection may be a journal mark, while it copies.
   StorageRecord* m_markingRecord = nullptr;
-  bool m_replaying = false;              // while an undo or redo runs its steps
-  bool m_replayingOtherRecords = false;  // the entry being replayed holds records of other kinds
-  bool m_preparingReplayPass = false;    // while a replay's first pass runs (ChangeRecord::beforeReplay)
+  bool m_replaying = false;  // while an undo or redo runs, which cannot start another
   // A handle on this model that holds no count (given up before the model is freed), and whether
   // the model is making an element's storage for its own recording: that storage then counts
   // no model either.

@@ -22,10 +22,6 @@ namespace vx::zero {
 class Model;
 class ReferenceCollection;
 
-// How an element can put back an undo storage by exchanging it with its own state (see
-// ModelElementImpl::exchangeSupport); the stronger need wins when parts of a class differ.
-enum class StateExchange : std::uint8_t { None, InPlace, AfterReadying };
-
 class VX_ZERO_API ModelElement : public CountedHandle<ModelElementImpl> {
  public:
   using Impl = ModelElementImpl;
@@ -239,24 +235,14 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // Restores the container link kept in `storage` (classes restore their own properties first,
   // then call this).
   virtual void copyStateFromStorage(Storage& storage);
-  // Whether exchangeState can restore `storage`: InPlace when every property whose bit is set is
-  // one that the element exchanges in place, AfterReadying when some of them (collections) can be
-  // exchanged only once readyExchange has said yes for the replay at hand, None otherwise. The
-  // framework's answers None; a class answers for its own properties and asks its superclass
-  // about the rest.
-  virtual StateExchange exchangeSupport(Storage const& storage) const;
-  // Before a replay that would exchange a storage of AfterReadying: makes what the exchange
-  // reads ready (a collection's kept contents filled in) and answers whether this replay can
-  // exchange; false when it must restore by copying. May raise; what it changes leaves the
-  // storage's old values as they were. The framework's answers true.
-  virtual bool readyExchange(Storage& storage);
-  // After a failed replay: drops what readyExchange prepared that the exchange would have used
-  // up (for one that did not run); harmless after one that ran. The framework's does nothing.
-  virtual void cancelExchange(Storage& storage) noexcept;
+  // Whether exchangeState can restore `storage`: every property whose bit is set is one that the
+  // element exchanges in place. The framework's answers no; a class answers for its own
+  // properties and asks its superclass about the rest.
+  virtual bool exchangesInPlace(Storage const& storage) const;
   // Restores `storage` as copyStateFromStorage does, by exchanging the kept values with the
   // element's own, so that the storage then holds the state from before the call; never fails.
-  // Only for a storage that exchangeSupport accepts (and, for AfterReadying, that readyExchange
-  // made ready for this replay). The framework's exchanges the container link.
+  // Only for a storage that exchangesInPlace accepts. The framework's exchanges the container
+  // link.
   virtual void exchangeState(Storage& storage) noexcept;
   // The property of index `index`: an empty handle for an index no class has.
   virtual meta::Property getPropertyByIndex(std::uint64_t index) const;

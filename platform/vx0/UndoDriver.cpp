@@ -112,11 +112,7 @@ ModelElementImpl::Storage* ModelElementImpl::createStorage() const { return null
 
 void ModelElementImpl::copyValue(Storage&, std::uint64_t) const {}
 
-StateExchange ModelElementImpl::exchangeSupport(Storage const&) const { return StateExchange::None; }
-
-bool ModelElementImpl::readyExchange(Storage&) { return true; }
-
-void ModelElementImpl::cancelExchange(Storage&) noexcept {}
+bool ModelElementImpl::exchangesInPlace(Storage const&) const { return false; }
 
 void ModelElementImpl::exchangeState(Storage& storage) noexcept {
   if (!storage.m_containerKept) return;
@@ -276,9 +272,7 @@ void ModelImpl::endJournal(CollectionSlots& live) noexcept {
   link.journal.reset();
 }
 
-// A live collection that nothing depends on any more drops its bookkeeping, except during an undo
-// or redo: each replay of an entry takes the collection's snapshot for the way back again, and
-// keeping the idle bookkeeping until then spares making it anew every time.
+// A live collection that nothing depends on any more drops its bookkeeping.
 void ModelImpl::releaseIfIdle(CollectionSlots& live) noexcept {
   Link const* link = live.m_undoLink.get();
   if (link == nullptr || link->state != Link::State::None || link->journal || !link->bound.empty() ||
@@ -286,7 +280,6 @@ void ModelImpl::releaseIfIdle(CollectionSlots& live) noexcept {
     return;
   ModelElementImpl const* owner = live.slotsOwner();
   ModelImpl* model = owner != nullptr ? owner->getModelImpl() : nullptr;
-  if (model != nullptr && model->m_replaying) return;
   // The model keeps one idle bookkeeping for the next collection: a bracket per child added to a
   // container makes none.
   if (model != nullptr && !model->m_spareLink)
@@ -642,41 +635,22 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     return *m_source;
   }
 
-  // Takes the current state of every property this storage holds, for the way back, unless the
-  // storage is exchanged in place or decides at its step how it goes back.
+  // Replays (only the outermost transaction's records reach an undo entry). A storage whose
+  // properties the element exchanges in place is restored by exchanging them: it then holds the
+  // state from before the step, and exchanging again puts the step back, so the replay takes
+  // nothing for the way back. Any other storage takes the state to go back to into its
+  // counterpart right before its step: in an entry of the framework's records alone, only the
+  // record's own step changes what the storage holds. Whether the element exchanges the storage
+  // depends only on the storage's bits, which stay as the commit left them: it is asked once.
   //
-  // A storage whose properties the element exchanges in place needs nothing taken: the exchange
-  // leaves the state from before the step in it, and exchanging again puts the step back.
-  // Exchanging takes the state to go back to at this record's step, which only records of other
-  // kinds than the framework's could have changed before it; so, in an entry of the framework's
-  // records alone, a storage that can be exchanged only once readied (collections, entries of the
-  // process-wide maps) is readied at its own step, and takes the state there when it cannot be
-  // (its snapshots may have been derived since the last replay, or the event log switched on).
-  // Whether the element can exchange the storage depends only on the storage's bits, which stay
-  // as the commit left them: it is asked once.
-  void beforeReplay() override {
-    if (m_level != 0) {  // only the outermost transaction's records are replayed
-      m_counterpart.reset();
-      return;
-    }
-    if (m_exchangeable < 0) m_exchangeable = static_cast<std::int8_t>(m_element->exchangeSupport(*m_own));
-    bool const ownRecordsOnly = m_model != nullptr && !m_model->m_replayingOtherRecords;
-    m_exchanging = ownRecordsOnly && m_exchangeable == kExchangeInPlace;
-    m_decideAtStep = ownRecordsOnly && m_exchangeable == kExchangeAfterReadying;
-    m_counterpartTaken = false;
-    if (m_exchanging) {
-      m_counterpart.reset();
-      return;
-    }
-    if (!m_decideAtStep) takeCounterpart();
-  }
+  // An entry that also holds records of other kinds may change an element from their steps: there
+  // every storage takes the state to go back to before the first step (beforeReplay), and its
+  // step restores by copying.
+  void beforeReplay() override { takeCounterpart(); }
+  void replayAbandoned() noexcept override { m_counterpartTaken = false; }
   // The element's first lines and the whole of both storages (a few cache lines each): the fill
   // writes the counterpart throughout, the restore reads the change bits and the old values.
-  // Preparing an exchange reads nothing but the record.
   void prefetch() const noexcept override {
-    if (m_exchangeable == kExchangeInPlace && m_model != nullptr && m_model->m_preparingReplayPass &&
-        !m_model->m_replayingOtherRecords)
-      return;
     prefetchLines(m_element, 2);
     prefetchLines(m_own.get(), 4);
     prefetchLines(m_counterpart.get(), 4);
@@ -688,12 +662,6 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     settleSnapshots(*m_own);
     report.push_back(ElementChange{ModelElement(m_element), m_own.get(), false});
   }
-  void replayAbandoned() noexcept override {
-    if (m_level == 0 && m_own && m_exchangeable == kExchangeAfterReadying) m_element->cancelExchange(*m_own);
-  }
-  // Whether the replays of this record's entry need nothing of it before the steps (known after
-  // beforeReplay; the same for every replay of the entry).
-  bool needsNoPreparing() const noexcept { return m_exchanging || m_decideAtStep; }
   // Puts back the state before this record's step: a finished step is replayed the other way, as
   // it was made (its storages swapped already); an unfinished one is restored from the state
   // taken for it, if it got as far as taking it (nothing changed before that).
@@ -805,21 +773,11 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     if (model != nullptr) model->m_preparingReplay = preparing;
     m_counterpartTaken = true;
   }
-  // A step that decides how it goes back: by exchange when the element readies it, else by
-  // copying, the state to go back to taken now.
-  void decide() {
-    m_exchanging = false;
-    m_counterpartTaken = false;
-    if (m_element->readyExchange(*m_own)) {
-      m_exchanging = true;
-      m_counterpart.reset();
-      return;
-    }
-    takeCounterpart();
-  }
   void apply() {
     if (m_level != 0) return restoreNested();
-    if (m_decideAtStep) decide();
+    if (m_exchangeable < 0) m_exchangeable = m_element->exchangesInPlace(*m_own) ? 1 : 0;
+    m_exchanging = !m_counterpartTaken && m_exchangeable == 1;
+    if (!m_exchanging && !m_counterpartTaken) takeCounterpart();
     applyAsDecided();
   }
   // Restores the kept state; the state taken for the way back becomes the kept one. The storage
@@ -827,6 +785,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   void applyAsDecided() {
     if (m_exchanging) return m_element->exchangeState(*m_own);
     m_element->copyStateFromStorage(*m_own);
+    m_counterpartTaken = false;
     // A snapshot of the way back whose collection the restore did not touch holds its contents
     // as they stand.
     if (m_counterpart) {
@@ -903,49 +862,17 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   std::uint64_t m_markBits = 0;                         // the properties marked (indexes below 64)
   std::uint64_t m_copyingIndex = Storage::NO_PROPERTY;  // the property a copyInto runs for
   bool m_exchanging = false;                            // whether this replay exchanges m_own in place
-  bool m_decideAtStep = false;      // whether each step readies the exchange or takes the counterpart itself
   bool m_counterpartTaken = false;  // whether m_counterpart holds the state from before this replay's step
-  static constexpr std::int8_t kNoExchange = static_cast<std::int8_t>(StateExchange::None);
-  static constexpr std::int8_t kExchangeInPlace = static_cast<std::int8_t>(StateExchange::InPlace);
-  static constexpr std::int8_t kExchangeAfterReadying = static_cast<std::int8_t>(StateExchange::AfterReadying);
-  std::int8_t m_exchangeable = -1;  // the element's StateExchange for m_own; -1: not asked yet
+  std::int8_t m_exchangeable = -1;  // whether the element exchanges m_own in place (1) or not (0); -1: not asked yet
 };
 
 // --- the model's side ------------------------------------------------------------------------
-
-void ModelImpl::prepareListed(std::vector<StorageRecord*>& toPrepare) {
-  constexpr std::size_t kStride = kReplayStride;
-  std::size_t const count = toPrepare.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    if (k + 2 * kStride < count) __builtin_prefetch(toPrepare[k + 2 * kStride]);
-    if (k + kStride < count) toPrepare[k + kStride]->prefetch();
-    toPrepare[k]->beforeReplay();
-  }
-  // A record that exchanges its storage needs no preparing at later replays.
-  std::erase_if(toPrepare, [](StorageRecord const* record) { return record->needsNoPreparing(); });
-}
 
 bool ModelImpl::markInsteadOfCopy(CollectionSlots const& live) {
   ModelElementImpl* owner = live.slotsOwner();
   ModelImpl* model = owner != nullptr ? owner->getModelImpl() : nullptr;
   if (model == nullptr || model->m_markingRecord == nullptr || !live.supportsEditJournal()) return false;
   return model->m_markingRecord->markJournal(const_cast<CollectionSlots&>(live));
-}
-
-bool ModelImpl::readySlotsExchange(CollectionSlots& live, CollectionSlots& snapshot) {
-  ModelElementImpl const* owner = live.slotsOwner();
-  ModelImpl const* model = owner != nullptr ? owner->getModelImpl() : nullptr;
-  if (model == nullptr || snapshot.slotsOwner() != nullptr || !live.supportsEditJournal() ||
-      typeid(live) != typeid(snapshot))
-    return false;
-  // A copy into the live collection brackets the change, which an event log that is on lists.
-  if (model->getEventLog().enabled()) return false;
-  if (Link const* link = live.m_undoLink.get();
-      link != nullptr && (link->state != Link::State::None || link->journal || !link->bound.empty() ||
-                          !link->pending.empty() || link->keepers != 0))
-    return false;
-  if (snapshot.m_undoLink && snapshot.derivedLink()) settleSnapshot(snapshot);
-  return true;
 }
 
 // An element's records are linked innermost level first; each open level has at most one.

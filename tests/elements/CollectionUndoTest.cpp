@@ -302,10 +302,9 @@ TEST_F(CollectionUndo, EntriesReplayedOverAndOverKeepTheirContentsAndOldValues) 
   }
 }
 
-// A replay trades a collection's slots with its kept snapshot when nothing else watches the
-// collection, and copies them through the collection's bracket when the event log is on: both
-// ways, in any mix, give the same contents, links and old values, and only the copy is logged.
-TEST_F(CollectionUndo, ReplaysThatTradeAndReplaysThatCopyAgree) {
+// Replays with the event log on and off, in any mix, give the same contents, links and old
+// values.
+TEST_F(CollectionUndo, ReplaysWithAndWithoutTheEventLogAgree) {
   Ports const first = committedPorts(2);
   Ports added;
   {
@@ -329,7 +328,6 @@ TEST_F(CollectionUndo, ReplaysThatTradeAndReplaysThatCopyAgree) {
     // The newest undo entry: the filling after an undo, the edit after a redo.
     EXPECT_EQ(oldPorts(lastStorageOf(bv.get())), undoing ? Ports{} : first);
     expectLinksAgree(all);
-    EXPECT_EQ(log.lines(ModelEvent::Kind::CollectionModifying).empty(), !logged);
     log.enable(false);
     undoing = !undoing;
   }
