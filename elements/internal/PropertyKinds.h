@@ -701,13 +701,6 @@ vx::zero::Value keptSnapshotValue(Storage const& storage, Make&& make) {
 // constructors). D::containment: a containment (its children are destroyed with the element);
 // otherwise a many reference. D::opposite: the element class's property pointing back, or
 // nullptr.
-// True while the framework derives an old-value snapshot from an earlier position of a
-// collection's journal (the collection may be empty now).
-inline bool derivingFromJournal(vx::zero::ModelElementImpl const& self) noexcept {
-  vx::zero::ModelImpl const* model = self.getModelImpl();
-  return model != nullptr && model->derivingFromJournal();
-}
-
 template <class D>
 struct ManyProperty : PropertyKind<D> {
   static constexpr Group group = Group::Collection;
@@ -785,18 +778,18 @@ struct ManyProperty : PropertyKind<D> {
   template <class Self, class Storage>
   static void copyValue(Self const& self, Storage& storage) {
     auto& old = storage.*D::old;
-    if (!has(self) && !derivingFromJournal(self)) {
+    if (!has(self) && !vx::zero::ModelImpl::derivesFromJournal(storage)) {
       old.reset();
       return;
     }
     auto* live = collection(self);
-    if (vx::zero::ModelImpl::markInsteadOfCopy(*live)) {  // a journal mark of the undo driver's instead
+    if (vx::zero::ModelImpl::markInsteadOfCopy(storage, *live)) {  // a journal mark of the undo driver's instead
       old.reset();
       return;
     }
-    if (old) return vx::zero::ModelElementImpl::_basicCopyValues(old.get(), live);
+    if (old) return vx::zero::ModelImpl::copyOldCollection(storage, *old, *live);
     auto snapshot = makeSequence(nullptr);
-    vx::zero::ModelElementImpl::_basicCopyValues(snapshot.get(), live);
+    vx::zero::ModelImpl::copyOldCollection(storage, *snapshot, *live);
     old = std::move(snapshot);
   }
   // An absent snapshot stands for an empty collection: the copy is given an empty one, never

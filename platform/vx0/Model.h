@@ -243,22 +243,24 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // the element (which keeps the old link). False when the element keeps no storage (it then
   // records its changes itself).
   bool noteContainerChange(ModelElementImpl& element);
-  // Called by ModelElementImpl::_basicCopyValues. An old-value copy of an ordered collection made
-  // for an undo storage becomes a snapshot derived from the live collection's edits; a live
-  // collection given such a snapshot replays the edits. True when the copy was handled so.
+  // Called by ModelElementImpl::_basicCopyValues: a live collection given a snapshot derived from
+  // it replays the edits. True when the copy was handled so.
   static bool copyCollection(CollectionSlots* target, CollectionSlots const* source);
-  // Called by an element's old-value copy of an ordered collection before it makes a snapshot:
-  // true when the undo driver keeps a journal mark of `live` instead (the copy then stores
-  // nothing).
-  static bool markInsteadOfCopy(CollectionSlots const& live);
+  // Called by an element's copyValue of an ordered collection `live` into `storage`, for the
+  // undo driver's copies (see Storage::Copying): whether the old value is taken from an earlier
+  // position of the collection's journal (the copy is then made even when the collection is empty
+  // now); whether the driver keeps a journal mark of `live` instead (the copy then stores
+  // nothing); and the copy into the storage's snapshot, derived from the live collection's edits
+  // for the driver, a plain copy otherwise.
+  static bool derivesFromJournal(ModelElementImpl::Storage const& storage) noexcept;
+  static bool markInsteadOfCopy(ModelElementImpl::Storage& storage, CollectionSlots& live);
+  static void copyOldCollection(ModelElementImpl::Storage& storage, ReferenceCollection& snapshot,
+                                ReferenceCollection const& live);
   // Called when a collection goes away: nothing keeps pointing at it.
   static void forgetCollection(CollectionSlots& collection) noexcept;
   // Fills in the contents of every snapshot of `storage` that is still derived, or of one.
   static void settleSnapshots(ModelElementImpl::Storage& storage);
   static void settleSnapshot(CollectionSlots& snapshot);
-  // True while an old-value copy derives a collection's snapshot from an earlier position of its
-  // journal: the copy is made even when the collection is empty now.
-  bool derivingFromJournal() const noexcept { return m_deriveFrom != kJournalEnd; }
   static constexpr std::size_t kJournalEnd = static_cast<std::size_t>(-1);
 
   // --- proxies (Proxies.cpp) --------------------------------------------------------------
@@ -411,14 +413,6 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   std::unique_ptr<ProxyTable, ProxyTableDeleter> m_proxies;
   std::shared_ptr<DataSource> m_dataSource;
   int m_suppressRecording = 0;
-  // The storage that an old-value copy is filling, and whether that copy prepares an undo or redo.
-  ModelElementImpl::Storage* m_copyingInto = nullptr;
-  bool m_preparingReplay = false;
-  // Set while a nested level's journal position becomes a snapshot of its own: the position the
-  // snapshot being derived starts at, instead of the journal's end.
-  std::size_t m_deriveFrom = kJournalEnd;
-  // The nested record whose copy of an ordered collection may be a journal mark, while it copies.
-  StorageRecord* m_markingRecord = nullptr;
   bool m_replaying = false;  // while an undo or redo runs, which cannot start another
   // A handle on this model that holds no count (given up before the model is freed), and whether
   // the model is making an element's storage for its own recording: that storage then counts

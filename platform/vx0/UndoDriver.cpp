@@ -62,13 +62,13 @@ ModelElementImpl::Storage::Storage(boost::uuids::uuid const& uuid, Model const& 
 ModelElementImpl::Storage::~Storage() = default;
 
 void ModelElementImpl::Storage::setOldContainer(ModelElement const& container, meta::Property const& feature) {
-  if (m_copyingIndex != NO_PROPERTY) m_containerLinkIndex = m_copyingIndex;
+  std::uint64_t const copying = m_copying.index;
+  if (copying != NO_PROPERTY) m_containerLinkIndex = copying;
   if (m_containerKept) return;
   m_containerKept = true;
   m_oldContainer = container;
   m_oldFeature = feature;
-  m_oldIndex =
-      container && m_copyingIndex != NO_PROPERTY ? static_cast<unsigned long>(m_copyingIndex) : ElementImpl::NO_INDEX;
+  m_oldIndex = container && copying != NO_PROPERTY ? static_cast<unsigned long>(copying) : ElementImpl::NO_INDEX;
 }
 
 // A storage filled again mostly finds the link it kept: its handles are set only where it differs.
@@ -352,7 +352,7 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
   link.liveOwner = ModelElement(live.slotsOwner());
   link.size = live.slotCount();
   link.holder = &holder;
-  link.index = holder.m_copyingIndex;
+  link.index = holder.m_copying.index;
   if (preparingReplay) {
     link.state = Link::State::Pending;
     link.edits.reset();
@@ -404,23 +404,28 @@ void ModelImpl::settleSnapshots(ModelElementImpl::Storage& storage) {
   while (!storage.m_derived.empty()) settleSnapshot(*storage.m_derived.back());
 }
 
-bool ModelImpl::copyCollection(CollectionSlots* target, CollectionSlots const* source) {
-  if (target == nullptr) return false;
-  // An old-value copy for an undo storage: derived instead of copied. A snapshot filled again
-  // (a storage refilled for the next replay) first drops what it held and where it came from.
-  if (source != nullptr && target->slotsOwner() == nullptr && source->slotsOwner() != nullptr &&
-      source->supportsEditJournal()) {
-    ModelImpl* model = source->slotsOwner()->getModelImpl();
-    if (model == nullptr || model->m_copyingInto == nullptr) return false;
-    if (target->m_undoLink) {
-      forgetCollection(*target);
-      target->rawAssign(Contents());
-    }
-    auto& live = const_cast<CollectionSlots&>(*source);
-    deriveSnapshot(*target, live, *model->m_copyingInto, model->m_preparingReplay, model->m_deriveFrom);
-    return true;
+bool ModelImpl::derivesFromJournal(ModelElementImpl::Storage const& storage) noexcept {
+  return storage.m_copying.from != kJournalEnd;
+}
+
+// An old-value copy of the driver's is derived instead of copied. A snapshot filled again (a
+// storage refilled for the next replay) first drops what it held and where it came from.
+void ModelImpl::copyOldCollection(ModelElementImpl::Storage& storage, ReferenceCollection& snapshot,
+                                  ReferenceCollection const& live) {
+  ModelElementImpl::Storage::Copying const& copying = storage.m_copying;
+  if (copying.index == ModelElementImpl::Storage::NO_PROPERTY || live.slotsOwner() == nullptr ||
+      !live.supportsEditJournal())
+    return ModelElementImpl::_basicCopyValues(&snapshot, &live);
+  if (snapshot.m_undoLink) {
+    forgetCollection(snapshot);
+    snapshot.rawAssign(Contents());
   }
-  if (target->slotsOwner() == nullptr || !target->supportsEditJournal()) return false;
+  deriveSnapshot(snapshot, const_cast<ReferenceCollection&>(live), storage, copying.forReplay, copying.from);
+}
+
+// A copy into a live collection from a snapshot derived from it replays the journaled edits.
+bool ModelImpl::copyCollection(CollectionSlots* target, CollectionSlots const* source) {
+  if (target == nullptr || target->slotsOwner() == nullptr || !target->supportsEditJournal()) return false;
   Link* liveLink = target->m_undoLink.get();
   Link const* from = source != nullptr ? source->m_undoLink.get() : nullptr;
   bool const derived = from != nullptr && from->live == target &&
@@ -565,7 +570,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
       return copied;
     }
     Storage& own = ownStorage();
-    copyInto(own, index, m_level != 0);
+    copyInto(own, index, Storage::Copying{.marking = m_level != 0 ? this : nullptr});
     // A mark leaves the storage's bit clear: restoring the storage leaves the collection to the
     // mark, and the enclosing levels' copies at this notice share nothing of it.
     if (marks(index)) return nullptr;
@@ -576,8 +581,8 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // Keeps the journal position of `live`, the collection of the property being copied, instead of
   // a snapshot: only for a nested record, while room for a mark is left. The collection journals
   // its edits until the mark is dropped.
-  bool markJournal(CollectionSlots& live) {
-    if (m_markCount == kMostMarks || m_copyingIndex >= kWordBits) return false;
+  bool markJournal(CollectionSlots& live, std::uint64_t index) {
+    if (m_markCount == kMostMarks || index >= kWordBits) return false;
     std::unique_ptr<Link>& slot = live.m_undoLink;
     if (!slot) slot = makeLink(live);
     Link& link = *slot;
@@ -592,8 +597,8 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
       }
     }
     ++link.keepers;
-    m_marks[m_markCount++] = JournalMark{&live, link.journal->size(), m_copyingIndex};
-    m_markBits |= std::uint64_t{1} << m_copyingIndex;
+    m_marks[m_markCount++] = JournalMark{&live, link.journal->size(), index};
+    m_markBits |= std::uint64_t{1} << index;
     return true;
   }
 
@@ -614,15 +619,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     while (m_markCount > 0) {
       JournalMark const mark = m_marks[m_markCount - 1];
       Storage& own = ownStorage();
-      ModelImpl* model = m_element->getModelImpl();
-      std::size_t const from = model != nullptr ? std::exchange(model->m_deriveFrom, mark.position) : kJournalEnd;
-      try {
-        copyInto(own, mark.index, false);
-      } catch (...) {
-        if (model != nullptr) model->m_deriveFrom = from;
-        throw;
-      }
-      if (model != nullptr) model->m_deriveFrom = from;
+      copyInto(own, mark.index, Storage::Copying{.from = mark.position});
       own.setChanged(mark.index);
       dropMark();
     }
@@ -719,29 +716,15 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     m_linkKeeper = this;
     return *m_own;
   }
-  // `mayMark`: an ordered collection may be kept as a journal mark instead of a snapshot.
-  void copyInto(Storage& target, std::uint64_t index, bool mayMark) {
-    ModelImpl* model = m_element->getModelImpl();
-    Storage* const outer = model != nullptr ? std::exchange(model->m_copyingInto, &target) : nullptr;
-    StorageRecord* const outerMarking =
-        model != nullptr ? std::exchange(model->m_markingRecord, mayMark ? this : nullptr) : nullptr;
-    target.m_copyingIndex = index;
-    m_copyingIndex = index;
-    auto const putBack = [&] {
-      target.m_copyingIndex = Storage::NO_PROPERTY;
-      m_copyingIndex = Storage::NO_PROPERTY;
-      if (model != nullptr) {
-        model->m_copyingInto = outer;
-        model->m_markingRecord = outerMarking;
-      }
-    };
-    try {
-      m_element->copyValue(target, index);
-    } catch (...) {
-      putBack();
-      throw;
-    }
-    putBack();
+  // Copies the old value of property `index` into `target`, taken as `how` says.
+  void copyInto(Storage& target, std::uint64_t index, Storage::Copying how) {
+    how.index = index;
+    target.m_copying = how;
+    struct Done {
+      Storage& target;
+      ~Done() { target.m_copying = Storage::Copying(); }
+    } const done{target};
+    m_element->copyValue(target, index);
   }
   // Takes the state to go back to into the counterpart storage: the storage that the previous
   // replay restored from is filled again in place (each copy replaces what its property's slot
@@ -762,15 +745,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
     ModelElementImpl::Changes const& kept = m_own->getChanges();
     bits.m_word = kept.m_word;
     bits.m_more = kept.m_more;
-    ModelImpl* model = m_element->getModelImpl();
-    bool const preparing = model != nullptr && std::exchange(model->m_preparingReplay, true);
-    try {
-      kept.forEachChanged([&](std::uint64_t index) { copyInto(now, index, false); });
-    } catch (...) {
-      if (model != nullptr) model->m_preparingReplay = preparing;
-      throw;
-    }
-    if (model != nullptr) model->m_preparingReplay = preparing;
+    kept.forEachChanged([&](std::uint64_t index) { copyInto(now, index, Storage::Copying{.forReplay = true}); });
     m_counterpartTaken = true;
   }
   void apply() {
@@ -859,20 +834,18 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   StorageRecord* m_outer = nullptr;
   JournalMark m_marks[kMostMarks];
   std::uint8_t m_markCount = 0;
-  std::uint64_t m_markBits = 0;                         // the properties marked (indexes below 64)
-  std::uint64_t m_copyingIndex = Storage::NO_PROPERTY;  // the property a copyInto runs for
-  bool m_exchanging = false;                            // whether this replay exchanges m_own in place
+  std::uint64_t m_markBits = 0;     // the properties marked (indexes below 64)
+  bool m_exchanging = false;        // whether this replay exchanges m_own in place
   bool m_counterpartTaken = false;  // whether m_counterpart holds the state from before this replay's step
   std::int8_t m_exchangeable = -1;  // whether the element exchanges m_own in place (1) or not (0); -1: not asked yet
 };
 
 // --- the model's side ------------------------------------------------------------------------
 
-bool ModelImpl::markInsteadOfCopy(CollectionSlots const& live) {
-  ModelElementImpl* owner = live.slotsOwner();
-  ModelImpl* model = owner != nullptr ? owner->getModelImpl() : nullptr;
-  if (model == nullptr || model->m_markingRecord == nullptr || !live.supportsEditJournal()) return false;
-  return model->m_markingRecord->markJournal(const_cast<CollectionSlots&>(live));
+bool ModelImpl::markInsteadOfCopy(ModelElementImpl::Storage& storage, CollectionSlots& live) {
+  ChangeRecord* marking = storage.m_copying.marking;
+  if (marking == nullptr || !live.supportsEditJournal()) return false;
+  return static_cast<StorageRecord*>(marking)->markJournal(live, storage.m_copying.index);
 }
 
 // An element's records are linked innermost level first; each open level has at most one.
