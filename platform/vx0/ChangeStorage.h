@@ -133,18 +133,20 @@ class VX_ZERO_API ModelElementImpl::Storage : public PooledAllocation {
   meta::Property m_oldFeature;
   unsigned long m_oldIndex = ElementImpl::NO_INDEX;
   std::uint64_t m_containerLinkIndex = NO_PROPERTY;
-  // While the undo driver copies an old value into this storage (copyValue): the property copied,
-  // and how the old value of an ordered collection is taken (CollectionUndoLink.h): as a journal
-  // mark of `marking` when that is set (a nested transaction's record), else as a snapshot
-  // derived from the collection's journal, from position `from` on (ModelImpl::kJournalEnd: its
-  // end), or, for a replay's way back (`forReplay`), from the contents as they stand.
+  // While the undo driver copies an old value into this storage (copyValue), the copy's terms
+  // (on the driver's stack; null otherwise): the property copied, and how the old value of an
+  // ordered collection is taken (CollectionUndoLink.h): as a journal mark of `marking` when that
+  // is set (a nested transaction's record), else as a snapshot derived from the collection's
+  // journal, from position `from` on (ModelImpl::kJournalEnd: its end), or, for a replay's way
+  // back (`forReplay`), from the contents as they stand.
   struct Copying {
     std::uint64_t index = NO_PROPERTY;
     ChangeRecord* marking = nullptr;
     std::size_t from = static_cast<std::size_t>(-1);
     bool forReplay = false;
   };
-  Copying m_copying;
+  Copying const* m_copying = nullptr;
+  std::uint64_t copyingIndex() const noexcept { return m_copying != nullptr ? m_copying->index : NO_PROPERTY; }
   // The snapshots of this storage whose contents are still derived from a live collection.
   std::vector<CollectionSlots*> m_derived;
 };

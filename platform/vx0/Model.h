@@ -431,7 +431,8 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     std::unique_ptr<ModelElementImpl::Storage> storage;
   };
   static constexpr std::size_t kSpareStorageClasses = 4;
-  SpareStorage m_spareStorages[kSpareStorageClasses];
+  SpareStorage m_spareStorages[kSpareStorageClasses];  // the first m_spareStorageCount hold one
+  std::size_t m_spareStorageCount = 0;
   std::size_t m_nextSpareStorage = 0;
 };
 

@@ -62,7 +62,7 @@ ModelElementImpl::Storage::Storage(boost::uuids::uuid const& uuid, Model const& 
 ModelElementImpl::Storage::~Storage() = default;
 
 void ModelElementImpl::Storage::setOldContainer(ModelElement const& container, meta::Property const& feature) {
-  std::uint64_t const copying = m_copying.index;
+  std::uint64_t const copying = copyingIndex();
   if (copying != NO_PROPERTY) m_containerLinkIndex = copying;
   if (m_containerKept) return;
   m_containerKept = true;
@@ -352,7 +352,7 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
   link.liveOwner = ModelElement(live.slotsOwner());
   link.size = live.slotCount();
   link.holder = &holder;
-  link.index = holder.m_copying.index;
+  link.index = holder.copyingIndex();
   if (preparingReplay) {
     link.state = Link::State::Pending;
     link.edits.reset();
@@ -405,22 +405,21 @@ void ModelImpl::settleSnapshots(ModelElementImpl::Storage& storage) {
 }
 
 bool ModelImpl::derivesFromJournal(ModelElementImpl::Storage const& storage) noexcept {
-  return storage.m_copying.from != kJournalEnd;
+  return storage.m_copying != nullptr && storage.m_copying->from != kJournalEnd;
 }
 
 // An old-value copy of the driver's is derived instead of copied. A snapshot filled again (a
 // storage refilled for the next replay) first drops what it held and where it came from.
 void ModelImpl::copyOldCollection(ModelElementImpl::Storage& storage, ReferenceCollection& snapshot,
                                   ReferenceCollection const& live) {
-  ModelElementImpl::Storage::Copying const& copying = storage.m_copying;
-  if (copying.index == ModelElementImpl::Storage::NO_PROPERTY || live.slotsOwner() == nullptr ||
-      !live.supportsEditJournal())
+  ModelElementImpl::Storage::Copying const* copying = storage.m_copying;
+  if (copying == nullptr || live.slotsOwner() == nullptr || !live.supportsEditJournal())
     return ModelElementImpl::_basicCopyValues(&snapshot, &live);
   if (snapshot.m_undoLink) {
     forgetCollection(snapshot);
     snapshot.rawAssign(Contents());
   }
-  deriveSnapshot(snapshot, const_cast<ReferenceCollection&>(live), storage, copying.forReplay, copying.from);
+  deriveSnapshot(snapshot, const_cast<ReferenceCollection&>(live), storage, copying->forReplay, copying->from);
 }
 
 // A copy into a live collection from a snapshot derived from it replays the journaled edits.
@@ -719,10 +718,10 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // Copies the old value of property `index` into `target`, taken as `how` says.
   void copyInto(Storage& target, std::uint64_t index, Storage::Copying how) {
     how.index = index;
-    target.m_copying = how;
+    target.m_copying = &how;
     struct Done {
       Storage& target;
-      ~Done() { target.m_copying = Storage::Copying(); }
+      ~Done() { target.m_copying = nullptr; }
     } const done{target};
     m_element->copyValue(target, index);
   }
@@ -843,9 +842,9 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
 // --- the model's side ------------------------------------------------------------------------
 
 bool ModelImpl::markInsteadOfCopy(ModelElementImpl::Storage& storage, CollectionSlots& live) {
-  ChangeRecord* marking = storage.m_copying.marking;
-  if (marking == nullptr || !live.supportsEditJournal()) return false;
-  return static_cast<StorageRecord*>(marking)->markJournal(live, storage.m_copying.index);
+  ModelElementImpl::Storage::Copying const* copying = storage.m_copying;
+  if (copying == nullptr || copying->marking == nullptr || !live.supportsEditJournal()) return false;
+  return static_cast<StorageRecord*>(copying->marking)->markJournal(live, copying->index);
 }
 
 // An element's records are linked innermost level first; each open level has at most one.
@@ -965,11 +964,13 @@ void ModelImpl::dropNestedRecord(std::unique_ptr<ChangeRecord>& slot) noexcept {
 
 std::unique_ptr<ModelElementImpl::Storage> ModelImpl::takeStorage(ModelElementImpl const& element) {
   std::type_info const& elementClass = typeid(element);
-  for (SpareStorage& spare : m_spareStorages) {
-    if (spare.storage && spare.elementClass == &elementClass) {
+  for (std::size_t k = 0; k < m_spareStorageCount; ++k) {
+    SpareStorage& spare = m_spareStorages[k];
+    if (spare.elementClass == &elementClass) {
       // Of the same class, with no property taken: the old values it still holds are never read,
       // and each copy replaces its own.
       std::unique_ptr<ModelElementImpl::Storage> storage = std::move(spare.storage);
+      spare = std::move(m_spareStorages[--m_spareStorageCount]);
       storage->m_changes.m_uuid = element.getUuid();
       storage->m_changes.m_word = 0;
       storage->m_changes.m_more.clear();
@@ -994,21 +995,24 @@ void ModelImpl::keepSpareStorage(ModelElementImpl const& element,
   if (!kSpareStorages || !storage) return;
   while (!storage->m_derived.empty()) forgetCollection(*storage->m_derived.back());
   std::type_info const& elementClass = typeid(element);
-  SpareStorage* slot = nullptr;
-  for (SpareStorage& spare : m_spareStorages)
-    if (spare.elementClass == &elementClass) slot = &spare;
-  if (slot == nullptr) {
-    slot = &m_spareStorages[m_nextSpareStorage];
-    m_nextSpareStorage = (m_nextSpareStorage + 1) % kSpareStorageClasses;
+  std::size_t k = 0;
+  while (k < m_spareStorageCount && m_spareStorages[k].elementClass != &elementClass) ++k;
+  if (k == m_spareStorageCount) {
+    if (m_spareStorageCount == kSpareStorageClasses) {
+      k = m_nextSpareStorage;  // the classes take turns to go
+      m_nextSpareStorage = (m_nextSpareStorage + 1) % kSpareStorageClasses;
+    } else {
+      ++m_spareStorageCount;
+    }
   }
-  slot->elementClass = &elementClass;
-  slot->storage = std::move(storage);
+  m_spareStorages[k] = SpareStorage{&elementClass, std::move(storage)};
 }
 
 void ModelImpl::releaseSpareRecords() noexcept {
   for (void* block : m_spareRecords) StorageRecord::operator delete(block, sizeof(StorageRecord));
   m_spareRecords.clear();
   for (SpareStorage& spare : m_spareStorages) spare = SpareStorage();
+  m_spareStorageCount = 0;
 }
 
 bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
