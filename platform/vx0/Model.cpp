@@ -230,6 +230,12 @@ Transaction ModelImpl::beginTransaction(bool internal) {
   return Transaction(this, m_open.size(), m_open.back().serial);
 }
 
+Transaction ModelImpl::beginChangeBracket() {
+  Transaction bracket = beginTransaction(false);
+  m_open.back().bracket = true;
+  return bracket;
+}
+
 void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool commit,
                                   boost::optional<Value> const* description) {
   if (depth == 0 || depth > m_open.size() || m_open[depth - 1].serial != serial) {

@@ -70,8 +70,9 @@ void AbstractOwnedCollection::modifying() {
 
 AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection) : m_collection(collection) {
   ModelImpl* model = m_collection.getModelImpl();
-  if (model && !model->isInTransaction() && !model->isRecordingSuppressed())
-    m_transaction = model->beginTransaction(false);
+  if (model && !model->isRecordingSuppressed() && !model->isInChangeBracket() &&
+      (!model->isInTransaction() || m_collection.m_changesTakenBackByTransaction))
+    m_transaction = model->beginChangeBracket();
   if (model && model->getEventLog().bracketsEnabled())
     model->getEventLog().record(ModelEvent::Kind::CollectionBegin, m_collection.m_owner->getUuid(), -1,
                                 collectionLabel(m_collection));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,14 @@ class VX_ZERO_API AbstractOwnedCollection {
   // Brackets one change of a collection: modifying() announces it (and saves the contents),
   // commit() records it as one undoable change. Ended after modifying() without commit, the
   // saved contents are restored. Outside any transaction of the owner's model the bracket is a
-  // transaction of its own, as a setter is, so that the change is undone and redone in its place.
+  // transaction of its own (ModelImpl::beginChangeBracket), as a setter is, so that the change is
+  // undone and redone in its place. Inside one, a collection whose saved contents cannot take a
+  // change back (an element collection: its changes reach the ends and containers of other
+  // elements) also gets a nested transaction of its own, so that a change that raises leaves the
+  // state from before it, not only that of the enclosing transaction's start; a collection that
+  // restores its saved contents needs none. No bracket opens a transaction while the innermost
+  // one is another public change's bracket (a setter's, or another collection's operation): the
+  // change is then a step of that one, which takes it back when it raises.
   class Operation {
    public:
     explicit Operation(AbstractOwnedCollection& collection);
@@ -91,15 +99,23 @@ class VX_ZERO_API AbstractOwnedCollection {
 
   // True while an Operation on this collection is between modifying() and its end.
   bool isInOperation() const noexcept { return m_openOperations > 0; }
+  // Called by the constructor of a collection whose saved contents cannot take its changes back:
+  // each of its Operations inside an open transaction runs in a nested transaction of its own.
+  void takeChangesBackByTransaction() noexcept { m_changesTakenBackByTransaction = true; }
 
  private:
   class ContentsRecord;
 
   ModelElementImpl* m_owner;
   meta::Property m_property;
-  int m_openOperations = 0;
+  // Small, so that the three fit beside each other in one word.
+  std::int16_t m_openOperations = 0;
+  bool m_changesTakenBackByTransaction = false;
   mutable std::atomic<int> m_holds{0};
 };
+
+// Every element collection holds this base: it stays four words.
+static_assert(sizeof(AbstractOwnedCollection) == 4 * sizeof(void*));
 
 // Ordered collection of UTF-16 strings. When flagged unique, duplicates are dropped and the first
 // occurrence kept. Mutators called outside an Operation run in one of their own.
