@@ -224,6 +224,8 @@ void ModelImpl::recordChange(std::unique_ptr<ChangeRecord> record) {
   if (other) m_open.back().otherRecords = true;
 }
 
+void ModelImpl::reserveRecord() { reserveOneMore(m_pending); }
+
 Transaction ModelImpl::beginTransaction(bool internal) {
   m_open.push_back(OpenTransaction{m_pending.size(), m_storages.size(), internal, ++m_transactionsBegun});
   m_log.record(ModelEvent::Kind::Begin, {}, static_cast<long>(m_open.size()));

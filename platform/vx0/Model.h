@@ -173,6 +173,9 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // Records a change in the innermost open transaction; applied changes outside a transaction are
   // not recorded (the record is dropped).
   void recordChange(std::unique_ptr<ChangeRecord> record);
+  // Makes room for one more record in the innermost open transaction, so that the next
+  // recordChange cannot fail.
+  void reserveRecord();
 
   // Index by qualified name (used for the meta registry's type lookup). Thread-safe.
   void indexQualifiedName(std::u16string const& name, ModelElementImpl* element);

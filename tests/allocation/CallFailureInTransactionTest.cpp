@@ -21,6 +21,7 @@
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementOperations.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
+#include "platform/vx0/Uuids.h"
 
 namespace {
 
@@ -294,6 +295,36 @@ TEST_P(CallFailureInTransaction, LeavesTheStateBeforeTheCall) {
   if (!earlier && !::testing::Test::HasFailure()) {
     EXPECT_GT(reached, 0) << "the call allocates";
   }
+}
+
+// A collection whose owner keeps no undo storage records its change itself: when that record
+// cannot be made, the change is taken back and the call raises.
+TEST(CallFailureInTransactionOfAnOwnerWithoutStorage, LeavesTheContentsBeforeTheCall) {
+  Model const model = Model::create();
+  Transaction transaction = model->beginTransaction(false);
+  meta::Package const package = meta::Package::create(model, nameBasedUuid("p"));
+  U16StringSequence& uris = package->getImportedPackageURIsMutable();
+  uris.replaceAll({u"urn:kept"});
+  std::vector<std::u16string> const before = uris.values();
+  for (long n = 1;; ++n) {
+    failAllocation(n);
+    bool raised = false;
+    try {
+      uris.add(u"urn:added");
+    } catch (std::bad_alloc const&) {
+      raised = true;
+    }
+    bool const failed = !failureLeft();
+    failAllocation(0);
+    if (!raised) {
+      EXPECT_FALSE(failed) << "an allocation failed but the call did not raise, n = " << n;
+      break;
+    }
+    ASSERT_EQ(uris.values(), before) << "n = " << n;
+  }
+  EXPECT_EQ(uris.values(), (std::vector<std::u16string>{u"urn:kept", u"urn:added"}));
+  transaction.rollback();
+  EXPECT_TRUE(uris.values().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCall, CallFailureInTransaction,
