@@ -68,9 +68,9 @@ void const* identityToken() noexcept {
     markDeleting();                                                                                                   \
     ::dravik::lang::view::elements::forgetSparseValues<Properties::List>(*this);                                      \
   }                                                                                                                   \
-  /* A creation taken back for good leaves no sparse entry behind. */                                                 \
+  /* A creation taken back for good leaves no sparse entry behind but a held collection. */                           \
   void Impl::creationTakenBack() noexcept {                                                                           \
-    ::dravik::lang::view::elements::forgetSparseValues<Properties::List>(*this);                                      \
+    ::dravik::lang::view::elements::forgetSparseValuesOfTakenBack<Properties::List>(*this);                           \
     Base::creationTakenBack();                                                                                        \
   }                                                                                                                   \
   vx::zero::meta::Class const& Impl::getMetaClass() const { return Handle::metaClass(); }                             \

@@ -47,9 +47,14 @@ void releaseModelBinding(void* pointer) {
   if (zelt::factory::basic::BindingRegistry::remove(pointer)) static_cast<ModelImpl*>(pointer)->removeRef();
 }
 
+// The binding's hold keeps the collection allocated until here, whatever became of its owner
+// meanwhile; dropping the owner's reference may free both.
 void releaseCollectionBinding(void* pointer) {
   if (!zelt::factory::basic::BindingRegistry::remove(pointer)) return;
-  if (ModelElementImpl* owner = static_cast<AbstractOwnedCollection const*>(pointer)->getOwner()) owner->removeRef();
+  auto const* collection = static_cast<AbstractOwnedCollection const*>(pointer);
+  ModelElementImpl* const owner = collection->getOwner();
+  collection->releaseHold();
+  if (owner) owner->removeRef();
 }
 
 // The framework's own host classes are known to the host from the moment the layer is loaded.
@@ -258,7 +263,9 @@ qzArray_tag* bindCollection(AbstractOwnedCollection const* collection, std::stri
   bool isNew = false;
   qzArray_tag* array =
       zelt::factory::basic::BindingRegistry::announce(collection, zelt::internal::makeInterned(className), isNew);
-  if (isNew && collection->getOwner()) collection->getOwner()->addRef();
+  if (!isNew) return array;
+  collection->addHold();
+  if (ModelElementImpl* owner = collection->getOwner()) owner->addRef();
   return array;
 }
 

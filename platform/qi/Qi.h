@@ -93,8 +93,9 @@ inline constexpr char const* collectionHostClasses[] = {"vx.zero.Sequence", "vx.
                                                         "vx.zero.Multimap"};
 inline constexpr char const* primitiveCollectionHostClasses[] = {"vx.zero.PrimitiveSequence", "vx.zero.PrimitiveSet",
                                                                  "vx.zero.PrimitiveAssociativeCollection"};
-// A host object bound to a collection under `className`; while the binding lives it holds one
-// reference to the collection's owning element (the owner owns the collection).
+// A host object bound to a collection under `className` (an empty one for a null collection);
+// while the binding lives it holds one reference to the collection's owning element (the owner
+// owns the collection) and a hold on the collection, so that the owner keeps it allocated.
 VX_QI_API qzArray_tag* bindCollection(AbstractOwnedCollection const* collection, std::string const& className);
 // Registers a framework class whose objects are bound elements (syntax classes in tests).
 VX_QI_API void registerElementHostClass(std::string const& className, std::string const& superclass);
