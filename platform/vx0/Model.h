@@ -435,17 +435,16 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // no journal.
   std::shared_ptr<std::vector<CollectionEdit>> m_spareJournal;
   std::unique_ptr<CollectionUndoLink> m_spareLink;  // an idle live collection's bookkeeping
-  // Blocks of folded nested records, for the next setter brackets' records, and their storages,
-  // one per element class for a few classes.
+  // Blocks of folded nested records, for the next setter brackets' records, and a few of their
+  // storages with their element classes.
   std::vector<void*> m_spareRecords;
   struct SpareStorage {
     std::type_info const* elementClass = nullptr;
     std::unique_ptr<ModelElementImpl::Storage> storage;
   };
-  static constexpr std::size_t kSpareStorageClasses = 4;
+  static constexpr std::size_t kSpareStorageClasses = 8;
   SpareStorage m_spareStorages[kSpareStorageClasses];  // the first m_spareStorageCount hold one
   std::size_t m_spareStorageCount = 0;
-  std::size_t m_nextSpareStorage = 0;
 };
 
 // Records `exchange`, which has just made a change of state outside the elements and makes or

@@ -964,19 +964,18 @@ void ModelImpl::dropNestedRecord(std::unique_ptr<ChangeRecord>& slot) noexcept {
 
 std::unique_ptr<ModelElementImpl::Storage> ModelImpl::takeStorage(ModelElementImpl const& element) {
   std::type_info const& elementClass = typeid(element);
-  for (std::size_t k = 0; k < m_spareStorageCount; ++k) {
-    SpareStorage& spare = m_spareStorages[k];
-    if (spare.elementClass == &elementClass) {
-      // Of the same class, with no property taken: the old values it still holds are never read,
-      // and each copy replaces its own.
-      std::unique_ptr<ModelElementImpl::Storage> storage = std::move(spare.storage);
-      spare = std::move(m_spareStorages[--m_spareStorageCount]);
-      storage->m_changes.m_uuid = element.getUuid();
-      storage->m_changes.m_word = 0;
-      storage->m_changes.m_more.clear();
-      storage->m_containerLinkIndex = ModelElementImpl::Storage::NO_PROPERTY;
-      return storage;
-    }
+  for (std::size_t k = m_spareStorageCount; k-- > 0;) {  // the newest first
+    if (m_spareStorages[k].elementClass != &elementClass) continue;
+    // Of the same class, with no property taken: the old values it still holds are never read,
+    // and each copy replaces its own.
+    std::unique_ptr<ModelElementImpl::Storage> storage = std::move(m_spareStorages[k].storage);
+    if (k + 1 != m_spareStorageCount) m_spareStorages[k] = std::move(m_spareStorages[m_spareStorageCount - 1]);
+    --m_spareStorageCount;
+    storage->m_changes.m_uuid = element.getUuid();
+    storage->m_changes.m_word = 0;
+    storage->m_changes.m_more.clear();
+    storage->m_containerLinkIndex = ModelElementImpl::Storage::NO_PROPERTY;
+    return storage;
   }
   struct Taking {
     bool& flag;
@@ -987,25 +986,14 @@ std::unique_ptr<ModelElementImpl::Storage> ModelImpl::takeStorage(ModelElementIm
   return storage;
 }
 
-// A kept storage depends on no live collection any more; it replaces the spare of its class, or
-// the oldest spare. Classes are told apart by the identity of their type information: a class
-// whose information is not unique is only found less often.
+// A kept storage depends on no live collection any more. When every slot is taken, it is freed.
+// Classes are told apart by the identity of their type information: a class whose information
+// is not unique is only found less often.
 void ModelImpl::keepSpareStorage(ModelElementImpl const& element,
                                  std::unique_ptr<ModelElementImpl::Storage> storage) noexcept {
-  if (!kSpareStorages || !storage) return;
+  if (!kSpareStorages || !storage || m_spareStorageCount == kSpareStorageClasses) return;
   while (!storage->m_derived.empty()) forgetCollection(*storage->m_derived.back());
-  std::type_info const& elementClass = typeid(element);
-  std::size_t k = 0;
-  while (k < m_spareStorageCount && m_spareStorages[k].elementClass != &elementClass) ++k;
-  if (k == m_spareStorageCount) {
-    if (m_spareStorageCount == kSpareStorageClasses) {
-      k = m_nextSpareStorage;  // the classes take turns to go
-      m_nextSpareStorage = (m_nextSpareStorage + 1) % kSpareStorageClasses;
-    } else {
-      ++m_spareStorageCount;
-    }
-  }
-  m_spareStorages[k] = SpareStorage{&elementClass, std::move(storage)};
+  m_spareStorages[m_spareStorageCount++] = SpareStorage{&typeid(element), std::move(storage)};
 }
 
 void ModelImpl::releaseSpareRecords() noexcept {
