@@ -3,14 +3,25 @@
 // notice, dropping the unchanged at commit, restoring at rollback, undo and redo).
 //
 // Every open transaction keeps a record of each element it changed, so that rolling back an inner
-// transaction restores exactly what that transaction changed. A notice takes the old value for
-// every open transaction that has not taken that property yet; the levels that take it at the
-// same notice share one copy. When an inner transaction commits, its records are dropped: the
-// enclosing transaction's records hold the same or older values of every property concerned.
+// transaction restores exactly what that transaction changed; an element created in a
+// transaction has none there nor in the transactions enclosing it, whose creation record stands
+// for it (ModelImpl::firstKeepingLevel). A notice takes the old value for every open transaction
+// that keeps the element's and has not taken that property yet. When an inner transaction
+// commits, its records are dropped: the enclosing transaction's records hold the same or older
+// values of every property concerned, or the enclosing one created the element.
 //
-// An old-value copy of an ordered collection costs nothing however long the collection is: the
-// snapshot is derived from the live collection's journaled edits (CollectionUndoLink.h), so that
-// a nested bracket per child, or one add in its own transaction, does not copy every child.
+// What each trick saves, and where it is:
+// - levels that take a property at the same notice share one copy (StorageRecord::take): a setter
+//   bracket inside a transaction copies each value once;
+// - an ordered collection's old value is derived from its journaled edits (CollectionUndoLink.h),
+//   and a nested record keeps a journal position instead (StorageRecord::markJournal): no copy of
+//   a long collection, nor of a container's children per bracket;
+// - dropped records keep their blocks and storages, the model an idle journal and collection
+//   bookkeeping (makeRecord, takeStorage, endJournal, releaseIfIdle): a bracket on an element
+//   created in the enclosing transaction allocates nothing;
+// - a replay exchanges a storage in place where the element can, and refills the storage of the
+//   way back otherwise (StorageRecord::apply): replaying an entry again allocates nothing;
+// - long passes ask for the memory of the records ahead (closeStorages, ModelImpl::replay).
 #include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
 #include <typeinfo>
@@ -519,7 +530,6 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // creation), with its storage (made at the record's creation).
   StorageRecord(ModelElementImpl& element, std::unique_ptr<Storage> storage, std::size_t level)
       : m_element(&element),
-        m_model(element.getModelImpl()),
         m_own(std::move(storage)),
         m_linkKeeper(this),
         m_level(level) {
@@ -528,7 +538,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // A nested transaction's record, below `enclosing` (the record of the level just outside);
   // `linkKeeper` keeps the container link as it stands now.
   StorageRecord(StorageRecord& enclosing, StorageRecord& linkKeeper, std::size_t level)
-      : m_element(&enclosing.element()), m_model(enclosing.m_model), m_linkKeeper(&linkKeeper), m_level(level) {}
+      : m_element(&enclosing.element()), m_linkKeeper(&linkKeeper), m_level(level) {}
   ~StorageRecord() override {
     while (m_markCount > 0) dropMark();
   }
@@ -604,7 +614,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // Makes this record's own storage now, keeping the element's current container link (which
   // the enclosing record does not put back).
   void keepLinkOf(ModelElementImpl const& element) {
-    std::unique_ptr<Storage> storage = m_model->takeStorage(element);
+    std::unique_ptr<Storage> storage = element.getModelImpl()->takeStorage(element);
     if (!storage) throw FrameworkError("an element that kept an undo storage made none");
     storage->keepContainerOf(element);
     m_own = std::move(storage);
@@ -704,7 +714,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // This record's own storage, made on first need with the container link it puts back.
   Storage& ownStorage() {
     if (m_own) return *m_own;
-    std::unique_ptr<Storage> storage = m_model->takeStorage(*m_element);
+    std::unique_ptr<Storage> storage = m_element->getModelImpl()->takeStorage(*m_element);
     if (!storage) throw FrameworkError("an element that kept an undo storage made none");
     Storage const& kept = *m_linkKeeper->m_own;
     storage->m_containerKept = kept.m_containerKept;
@@ -823,7 +833,6 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   static constexpr std::uint8_t kMostMarks = 2;  // further collections are copied
 
   ModelElementImpl* m_element;     // not counted: the model holds its elements longer than its records
-  ModelImpl* m_model;              // the element's, kept here so that a replay's first pass reads only the record
   std::unique_ptr<Storage> m_own;  // null for a nested record that has copied nothing itself
   std::unique_ptr<Storage> m_counterpart;
   Storage* m_source = nullptr;     // the enclosing storage that holds the values this record shares
