@@ -30,8 +30,6 @@ class VX_ZERO_API ElementImpl : public RefCounted {
   boost::uuids::uuid const& getUuid() const noexcept { return m_uuid; }
   bool isAlive() const noexcept { return m_alive; }
   bool isProxy() const noexcept { return m_proxy; }
-  // Whether the element was announced to its model as created (notifyCreated), alive or not since.
-  bool isAnnounced() const noexcept { return m_creationSequence != 0; }
   // The model this element belongs to; null once the model has been torn down.
   ModelImpl* getModelImpl() const noexcept { return m_model; }
   // Bits that the element classes keep for themselves: which of the element's values held outside
@@ -61,7 +59,8 @@ class VX_ZERO_API ElementImpl : public RefCounted {
   ModelElementImpl* m_container = nullptr;
   CountedHandle<meta::PropertyImpl> m_containmentFeature;
   unsigned long m_containmentIndex = NO_INDEX;
-  // Position in the model's creation order (for enumeration).
+  // Position in the model's creation order: 0 until the element is announced, from 2 on; 1 once
+  // its creation was taken back (ModelImpl::firstKeepingLevel).
   std::uint64_t m_creationSequence = 0;
   // The model's undo bookkeeping: the element's old-value storage record of the innermost open
   // transaction that has one, linked to those of the enclosing transactions (null outside).

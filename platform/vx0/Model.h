@@ -247,8 +247,11 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     ModelImpl* m_model;
   };
   // Called by ModelElementImpl::notifyModifying: takes the old value of property `index` into
-  // the element's storage of every open transaction that has not taken it yet. True when every
-  // open transaction then holds it (the element keeps undo storages and recording is on).
+  // the element's storage of every open transaction that keeps the element's old values and has
+  // not taken it yet. True when no other record of the change is needed: each of those
+  // transactions then holds it (none does for an element not yet announced, or created in every
+  // open transaction); false outside a transaction, while recording is off, or for an element
+  // that keeps no storage (it then records its changes itself).
   bool noteModifying(ModelElementImpl& element, std::uint64_t index);
   // Called before a container-link change: makes sure every open transaction has a storage of
   // the element (which keeps the old link). False when the element keeps no storage (it then

@@ -19,7 +19,7 @@ std::string collectionLabel(AbstractOwnedCollection const& collection) {
 
 // Before a change of an owned collection, the owner's undo storage takes the old contents (the
 // owner's copyValue of the collection property's index), as for a notice of the owner. True when
-// the storage of every open transaction holds them: rollback, undo and redo then restore the
+// the owner's storages (or its creation) stand for them: rollback, undo and redo then restore the
 // contents through the owner.
 bool noteOwnerChange(AbstractOwnedCollection const& collection, ModelImpl& model) {
   auto const& property = collection.getCollectionProperty();
@@ -104,12 +104,11 @@ void AbstractOwnedCollection::Operation::commit() {
     if (m_transaction.isOpen()) m_transaction.commit();  // changes of nested brackets and upkeep
     return;
   }
-  // The collection records the change itself only where its owner's undo storages do not, and
-  // only for an owner that was announced: the contents an element is given before it is
-  // announced (a builder's values) are part of its creation, which its creation record stands
-  // for; a record of them would outlive the collection when the creation is taken back.
+  // The collection records the change itself only where its owner's undo storages do not (nor
+  // its creation record, for an owner created in the open transactions or not yet announced: a
+  // record of the contents would outlive the collection when the creation is taken back).
   // Recording may fail: until it is done the operation is not, and its end restores the contents.
-  if (model && model->isInTransaction() && m_before && !m_ownerKeepsOldValue && m_collection.m_owner->isAnnounced()) {
+  if (model && model->isInTransaction() && m_before && !m_ownerKeepsOldValue) {
     model->reserveRecord();
     std::unique_ptr<State> after = m_collection.saveState();
     model->recordChange(std::make_unique<ContentsRecord>(m_collection, std::move(m_before), std::move(after)));

@@ -529,10 +529,7 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // transaction, or for an element created in a transaction, the first level begun after the
   // creation), with its storage (made at the record's creation).
   StorageRecord(ModelElementImpl& element, std::unique_ptr<Storage> storage, std::size_t level)
-      : m_element(&element),
-        m_own(std::move(storage)),
-        m_linkKeeper(this),
-        m_level(level) {
+      : m_element(&element), m_own(std::move(storage)), m_linkKeeper(this), m_level(level) {
     m_own->getChanges().releaseModelReference();
   }
   // A nested transaction's record, below `enclosing` (the record of the level just outside);
@@ -1013,7 +1010,9 @@ void ModelImpl::releaseSpareRecords() noexcept {
 }
 
 bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
-  if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return false;
+  if (m_suppressRecording > 0 || m_open.empty()) return false;
+  // What an element is given before it is announced (a builder's values) is part of its creation.
+  if (element.m_creationSequence == 0) return true;
   // Taken by the innermost transaction already, so by every enclosing one that keeps old values
   // of the element (each notice reaches them all): a collection's own notice right after its
   // owner's costs no walk.
