@@ -1,5 +1,6 @@
 // Element implementation base: creation and change notices to the model, the container link and
 // the framework's ModelElement metaclass.
+#include "platform/foundation/NeverDestroyed.h"
 #include "platform/vx0/Builder.h"
 #include "platform/vx0/ChangeStorage.h"
 #include "platform/vx0/Errors.h"
@@ -31,9 +32,15 @@ meta::Class const& ModelElementImpl::getMetaClass() const { return ModelElement:
 
 Model ModelElementImpl::getModel() const { return Model(m_model); }
 
+namespace {
+// Never destroyed, as are the other statics that elements read: threads still at work while the
+// process exits use them after the library's statics are gone.
+constinit foundation::core::NeverDestroyed<Model const> const noModel;
+constinit foundation::core::NeverDestroyed<meta::Property const> const noFeature;
+}  // namespace
+
 Model const& ModelElementImpl::modelHandle() const noexcept {
-  static Model const none;
-  return m_model != nullptr ? m_model->m_uncounted : none;
+  return m_model != nullptr ? m_model->m_uncounted : noModel.get();
 }
 
 void ModelElementImpl::notifyCreated() {
@@ -56,8 +63,7 @@ void ModelElementImpl::basicSetContainer(ModelElementImpl* container, meta::Prop
   // Without container there is no containment: the feature and index are cleared too, so that a
   // cleared link never still names a containment property. The feature is shared by every element
   // of the class: it is counted only when it changes.
-  static meta::Property const noFeature;
-  meta::Property const& feature = container ? givenFeature : noFeature;
+  meta::Property const& feature = container ? givenFeature : noFeature.get();
   unsigned long const index = container ? givenIndex : NO_INDEX;
   if (m_model == nullptr || !m_model->noteContainerChange(*this)) recordContainerChange(container, feature, index);
   m_container = container;
