@@ -132,6 +132,7 @@ void const* identityToken() noexcept {
   vx::zero::ModelElementImpl::Storage* Impl::createStorage() const {                                                  \
     return new Storage(uuid(), modelHandle(), getMetaClass(), highestIndex + 1);                                      \
   }                                                                                                                   \
+  std::uint64_t Impl::propertyIndexBound() const noexcept { return highestIndex + 1; }                                \
   /* A property of a superclass goes there without looking at the storage's class. */                                 \
   void Impl::copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const {                     \
     if (!Properties::List::holds(index)) return Base::copyValue(storage, index);                                      \

@@ -246,8 +246,7 @@ struct OptionalValueProperty : FieldSnapshot<D> {
 // What the kinds held in a process-wide map share: the element's bit that tells whether the map
 // has its entry (ElementImpl::outsideEntryBits, bit D::index). The bit is set whenever the entry
 // exists (after it was made, cleared after it went), so an element whose bit is clear is read
-// without taking the map's lock. A set bit only sends the read to the map, which answers for
-// itself (it is empty after the teardown at exit).
+// without taking the map's lock. A set bit only sends the read to the map.
 template <class D>
 struct OutsideEntry : PropertyKind<D> {
   static constexpr std::uint8_t bit() {
@@ -952,12 +951,11 @@ struct SparseSequenceProperty : OutsideEntry<D> {
   static constexpr Group group = Group::Collection;
   static constexpr bool appliedBySetter = true;
 
-  // The element's sequence, made (owned by the element) on the first read; null only after the
-  // map was torn down at exit.
+  // The element's sequence, made (owned by the element) on the first read.
   template <class Self>
   static auto* get(Self const& self) {
     auto* sequence = D::map().getOrMake(&self, [&] { return makeSequence(&writable(self)); });
-    if (sequence != nullptr) OutsideEntry<D>::noteEntry(self, true);
+    OutsideEntry<D>::noteEntry(self, true);
     return sequence;
   }
   // The element's sequence when it has one; makes nothing.
@@ -1031,7 +1029,6 @@ struct SparseSequenceProperty : OutsideEntry<D> {
   static void applyPending(Self& self, Part const& part) {
     if (!PropertyKind<D>::given(part)) return;
     auto* sequence = get(self);
-    if (sequence == nullptr) return;
     auto const& pending = part.*D::pending;
     sequence->reserve(sequence->size() + pending.size());
     for (auto const& item : pending) sequence->push_back(item);

@@ -52,7 +52,8 @@ class VX_QI_API TypeMarshalerRegistrar {
  public:
   // Takes the marshaler over; when the type has one already the new one is left in `marshaler`.
   static void registerTypeMarshaler(meta::Type const& type, std::unique_ptr<ValueMarshaler>& marshaler);
-  // Destroys the type's marshaler (nothing when there is none).
+  // Takes the type's marshaler back (nothing when there is none): find() no longer answers it.
+  // The marshaler itself is kept for the life of the process, for threads that found it before.
   static void unregisterTypeMarshaler(meta::Type const& type);
   static ValueMarshaler* find(meta::Type const& type);
   // The marshaler whose class name is `className`, or null.
