@@ -50,8 +50,12 @@ struct World {
     return made;
   }
 
-  World() {
-    Transaction transaction = model->beginTransaction(false);
+  // The transaction the world is built in; with `keepOpen` it stays open, so that the calls run
+  // in the transaction that created their elements.
+  Transaction building;
+
+  explicit World(bool keepOpen = false) {
+    building = model->beginTransaction(false);
     g1 = make<view::GraphView>("g1");
     g2 = make<view::GraphView>("g2");
     b1 = make<view::BlockView>("b1");
@@ -86,7 +90,8 @@ struct World {
     s1->getConnectiblesMutable()->collectionAddElement(p1);
     s1->getConnectiblesMutable()->collectionAddElement(t1);
     j1->getSegmentViewsMutable()->collectionAddElement(s1);
-    transaction.commit();
+    if (keepOpen) return;
+    building.commit();
     model->clearUndoHistory();
   }
 
@@ -228,14 +233,20 @@ std::vector<Call> const& calls() {
   return table;
 }
 
-// Runs the call with the n-th allocation failing, inside a transaction that holds earlier
-// changes (or none), for n = 1, 2, ... until the call no longer reaches the failure. Every run
-// judges the state after the call, after the commit, after undo and after redo, and that nothing
-// stays allocated once its world is gone. Returns the number of failures that were reached.
-long failEveryAllocation(Call const& call, bool earlier) {
+// What the transaction of the call holds before it: nothing, earlier changes of the elements the
+// call changes, or the creation of every element (the world is built in it).
+enum class Before { Nothing, EarlierChanges, Creation };
+
+// Runs the call with the n-th allocation failing, inside a transaction that holds what `before`
+// says, for n = 1, 2, ... until the call no longer reaches the failure. Every run judges the state
+// after the call, after the commit, after undo and after redo, and that nothing stays allocated
+// once its world is gone. Returns the number of failures that were reached.
+long failEveryAllocation(Call const& call, Before before) {
+  bool const earlier = before == Before::EarlierChanges;
+  bool const creating = before == Before::Creation;
   {
-    World warmUp;
-    Transaction transaction = warmUp.model->beginTransaction(false);
+    World warmUp(creating);
+    Transaction transaction = creating ? std::move(warmUp.building) : warmUp.model->beginTransaction(false);
     if (earlier) warmUp.earlierChanges();
     call.run(warmUp);
     transaction.commit();
@@ -248,11 +259,11 @@ long failEveryAllocation(Call const& call, bool earlier) {
     long const outstanding = g_outstanding.load();
     bool reached = false;
     {
-      World w;
-      std::string const initial = w.describe();
-      Transaction transaction = w.model->beginTransaction(false);
+      World w(creating);
+      std::string const initial = creating ? std::string() : w.describe();
+      Transaction transaction = creating ? std::move(w.building) : w.model->beginTransaction(false);
       if (earlier) w.earlierChanges();
-      std::string const before = w.describe();
+      std::string const beforeCall = w.describe();
       failAllocation(k);
       try {
         call.run(w);
@@ -261,7 +272,7 @@ long failEveryAllocation(Call const& call, bool earlier) {
       } catch (std::bad_alloc const&) {
         failAllocation(0);
         reached = true;
-        EXPECT_EQ(w.describe(), before) << "the call that raised left a change";
+        EXPECT_EQ(w.describe(), beforeCall) << "the call that raised left a change";
       }
       std::string const after = w.describe();
       w.expectConsistentContainment();
@@ -290,7 +301,7 @@ TEST_P(CallFailureInTransaction, LeavesTheStateBeforeTheCall) {
   auto const& [index, earlier] = GetParam();
   Call const& call = calls()[index];
   SCOPED_TRACE(std::string(call.what) + (earlier ? ", after earlier changes" : ", first change"));
-  long const reached = failEveryAllocation(call, earlier);
+  long const reached = failEveryAllocation(call, earlier ? Before::EarlierChanges : Before::Nothing);
   // Made after earlier changes of the same elements, a call may find every storage it needs.
   if (!earlier && !::testing::Test::HasFailure()) {
     EXPECT_GT(reached, 0) << "the call allocates";
@@ -327,13 +338,32 @@ TEST(CallFailureInTransactionOfAnOwnerWithoutStorage, LeavesTheContentsBeforeThe
   EXPECT_TRUE(uris.values().empty());
 }
 
+// The same calls in the transaction that created every element they change: such elements keep
+// old values only in the call's own transaction, which its failure rolls back.
+class CallFailureInTheCreatingTransaction : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(CallFailureInTheCreatingTransaction, LeavesTheStateBeforeTheCall) {
+  Call const& call = calls()[GetParam()];
+  SCOPED_TRACE(call.what);
+  failEveryAllocation(call, Before::Creation);
+}
+
+std::string callName(std::size_t index) {
+  std::string name = calls()[index].what;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCall, CallFailureInTheCreatingTransaction,
+                         ::testing::Range<std::size_t>(0, calls().size()),
+                         [](auto const& info) { return callName(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(EveryCall, CallFailureInTransaction,
                          ::testing::Combine(::testing::Range<std::size_t>(0, calls().size()), ::testing::Bool()),
                          [](auto const& info) {
-                           std::string name = calls()[std::get<0>(info.param)].what;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name + (std::get<1>(info.param) ? "_after_earlier_changes" : "_first_change");
+                           return callName(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "_after_earlier_changes" : "_first_change");
                          });
 
 }  // namespace
