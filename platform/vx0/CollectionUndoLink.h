@@ -28,7 +28,7 @@ class VX_ZERO_API CollectionUndoLink {
     None,     // a plain collection, or a snapshot whose contents are its own
     Bound,    // a snapshot of an open transaction: the live contents, journal[begin, end of journal) taken back
     Derived,  // a kept snapshot: the live contents with edits[begin, end) taken back (or made again, `forward`)
-    Pending,  // a snapshot of the live contents as they stand, taken while an undo or redo is prepared
+    Pending,  // a snapshot of the live contents as they stand, taken for the way back of an undo or redo step
   };
 
   // --- the live side ---

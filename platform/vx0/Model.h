@@ -371,7 +371,7 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   void closeStorages();
   // `from`: the journal position the snapshot starts at (kJournalEnd: now).
   static void deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live, ModelElementImpl::Storage& holder,
-                             bool preparingReplay, std::size_t from);
+                             bool forReplay, std::size_t from);
   static void keepDerivedSnapshots(ModelElementImpl::Storage& storage);
   static void endJournal(CollectionSlots& live) noexcept;
   static void releaseIfIdle(CollectionSlots& live) noexcept;

@@ -74,6 +74,7 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // a transaction, the first notice of an announced element per transaction creates its
   // old-value storage (createStorage) and every first notice of a property copies that
   // property's old value into it (copyValue); later notices of the same property copy nothing.
+  // A transaction that created the element, or encloses its creation, keeps no storage of it.
   void notifyModifying(unsigned long index);
   // Destroys the element and everything it contains: destroyRecursively(true, true, true). The
   // element stays allocated (held by its model) but is no longer alive. Recorded in the open

@@ -339,7 +339,7 @@ void ModelImpl::forgetCollection(CollectionSlots& collection) noexcept {
 
 // A snapshot of `live` for the storage being filled, derived from the live collection's edits.
 void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live, ModelElementImpl::Storage& holder,
-                               bool preparingReplay, std::size_t from) {
+                               bool forReplay, std::size_t from) {
   // A snapshot filled again keeps its link, unbound by forgetCollection. Everything that may fail
   // comes before the first change.
   std::unique_ptr<Link> made = snapshot.m_undoLink ? nullptr : std::make_unique<Link>();
@@ -347,7 +347,7 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
   if (!liveSlot) liveSlot = makeLink(live);
   Link& liveLink = *liveSlot;
   reserveOneMore(holder.m_derived);
-  if (preparingReplay) {
+  if (forReplay) {
     reserveOneMore(liveLink.pending);
   } else {
     reserveOneMore(liveLink.bound);
@@ -364,7 +364,7 @@ void ModelImpl::deriveSnapshot(CollectionSlots& snapshot, CollectionSlots& live,
   link.size = live.slotCount();
   link.holder = &holder;
   link.index = holder.copyingIndex();
-  if (preparingReplay) {
+  if (forReplay) {
     link.state = Link::State::Pending;
     link.edits.reset();
     link.begin = link.end = 0;
