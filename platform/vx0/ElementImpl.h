@@ -9,11 +9,12 @@
 #include "platform/vx0/Export.h"
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
+#include "platform/vx0/PooledAllocation.h"
 #include "platform/vx0/RefCounted.h"
 
 namespace vx::zero {
 
-class VX_ZERO_API ElementImpl : public RefCounted {
+class VX_ZERO_API ElementImpl : public RefCounted, public PooledAllocation {
  public:
   // Index value of a container link that has no position.
   static constexpr unsigned long NO_INDEX = static_cast<unsigned long>(-1);

@@ -97,9 +97,13 @@ long forEveryAllocation(Scenario&& scenario) {
     bool reached = false;
     {
       SCOPED_TRACE("failing allocation " + std::to_string(k));
+      // The free lists are emptied around each run, so that every block the run takes (elements,
+      // records, storages) comes from the heap, where it can fail, and is counted.
+      pooled::trim();
       long const outstanding = g_outstanding.load();
       reached = scenario(k);
       failAllocation(0);
+      pooled::trim();
       EXPECT_EQ(g_outstanding.load(), outstanding) << "allocation " << k << " leaked";
     }
     if (!reached || ::testing::Test::HasFailure()) return k - 1;
