@@ -2,11 +2,9 @@
 // views created in one transaction, with changes to an existing block view), of its rollback,
 // and of its undo and redo: the model is left as it was before the failing call, and nothing
 // leaks. This executable replaces the global allocator with one that counts allocations and can
-// be armed to fail the n-th.
+// be armed to fail the n-th (FailingAllocator.h).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -14,42 +12,10 @@
 #include <vector>
 #include <boost/uuid/uuid_io.hpp>
 
+#include "FailingAllocator.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementOperations.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
-
-namespace {
-std::atomic<long> g_countdown{0};    // > 0: the allocation that brings it to 0 fails
-std::atomic<long> g_outstanding{0};  // allocations not freed yet
-
-void* allocate(std::size_t size) {
-  if (g_countdown.load(std::memory_order_relaxed) > 0 && g_countdown.fetch_sub(1) == 1) throw std::bad_alloc();
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  g_outstanding.fetch_add(1, std::memory_order_relaxed);
-  return p;
-}
-void release(void* p) noexcept {
-  if (p == nullptr) return;
-  g_outstanding.fetch_sub(1, std::memory_order_relaxed);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, std::nothrow_t const&) noexcept {
-  try {
-    return allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, std::nothrow_t const&) noexcept { return operator new(size, std::nothrow); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -57,9 +23,8 @@ using namespace vx::zero;
 namespace view = dravik::lang::view;
 namespace geometry = dravik::lang::view::geometry;
 
-// The n-th allocation from now on fails; 0 disarms.
-void failAllocation(long n) { g_countdown.store(n); }
-bool failureLeft() { return g_countdown.load() > 0; }
+using failing_allocator::failAllocation;
+using failing_allocator::failureLeft;
 
 // Everything a reader can see of the model's view elements, one line per live element.
 std::string describe(Model const& model) {
@@ -136,10 +101,10 @@ long forEveryAllocation(Scenario&& scenario) {
     bool reached = false;
     {
       SCOPED_TRACE("failing allocation " + std::to_string(k));
-      long const outstanding = g_outstanding.load();
+      long const outstanding = failing_allocator::outstanding();
       reached = scenario(k);
       failAllocation(0);
-      EXPECT_EQ(g_outstanding.load(), outstanding) << "allocation " << k << " leaked";
+      EXPECT_EQ(failing_allocator::outstanding(), outstanding) << "allocation " << k << " leaked";
     }
     if (!reached || ::testing::Test::HasFailure()) return k - 1;
     if (k > 100000) {
@@ -156,14 +121,14 @@ TEST(PooledBlocks, AreKeptForReuseUntilTrimmed) {
     char payload[48] = {};
   };
   pooled::trim();
-  long const outstanding = g_outstanding.load();
+  long const outstanding = failing_allocator::outstanding();
   {
     std::vector<std::unique_ptr<Pooled>> made;
     for (int i = 0; i < 100; ++i) made.push_back(std::make_unique<Pooled>());
   }
-  EXPECT_GE(g_outstanding.load(), outstanding);
+  EXPECT_GE(failing_allocator::outstanding(), outstanding);
   pooled::trim();
-  EXPECT_EQ(g_outstanding.load(), outstanding) << "every block went back to the heap";
+  EXPECT_EQ(failing_allocator::outstanding(), outstanding) << "every block went back to the heap";
 }
 
 TEST(AllocationFailure, CreationInOneTransactionLeavesTheModelAsItWas) {
