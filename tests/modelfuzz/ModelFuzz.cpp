@@ -12,7 +12,8 @@
 // (MODEL_FUZZ_SECONDS, default 1) is used up. A failure names its seed, its step, the last
 // operations and the first difference; MODEL_FUZZ_SEED=n replays one seed (MODEL_FUZZ_STEPS steps,
 // default 200; MODEL_FUZZ_NO_ALLOCATION_FAILURES set: without allocation failures), MODEL_FUZZ_TRACE
-// prints every operation on standard error.
+// prints every operation on standard error. Each seed runs in a child process of its own (a
+// debugger follows it with "set follow-fork-mode child").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <boost/uuid/uuid.hpp>
 
@@ -41,7 +43,6 @@
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementOperations.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
-#include "platform/vx0/PooledAllocation.h"
 #include "platform/vx0/PrimitiveCollection.h"
 #include "platform/vx0/ReferenceCollection.h"
 #include "platform/vx0/vx0.h"
@@ -1195,6 +1196,70 @@ std::vector<Seed> repositorySeeds() {
   return seeds;
 }
 
+// What a seed's run in a process of its own reports: the failures it injected and reached, the
+// failure found ("" for none), or that it died (the process's own report is on standard error).
+struct SeedOutcome {
+  long injected = 0;
+  std::string failure;
+  bool died = false;
+};
+
+// Runs the seed in a child process, so that every seed starts from the same process-wide state
+// (the element classes' maps keep their capacity, which changes where an allocation failure
+// strikes) and a crash ends only its own seed.
+SeedOutcome runInChild(Seed const& seed, int steps) {
+  std::fflush(nullptr);
+  int channel[2];
+  if (pipe(channel) != 0) return {0, "no pipe to a child process", false};
+  pid_t const child = fork();
+  if (child < 0) return {0, "no child process", false};
+  if (child == 0) {
+    close(channel[0]);
+    g_running.seed = seed.value;
+    g_running.allocationFailures = seed.allocationFailures;
+    {
+      Driver driver(seed.value, seed.allocationFailures);
+      std::string failure;
+      try {
+        failure = driver.run(steps);
+      } catch (std::exception const& raised) {
+        failure = std::string("the driver itself raised ") + raised.what();
+      }
+      // Reported before the driver rolls back what is left open, which a failure may not survive.
+      std::string const report = std::to_string(driver.injected()) + "\n" + failure;
+      for (std::size_t written = 0; written < report.size();) {
+        ssize_t const n = write(channel[1], report.data() + written, report.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+      }
+      close(channel[1]);
+    }
+    std::fflush(nullptr);
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, static_cast<std::size_t>(n));
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  SeedOutcome outcome;
+  std::size_t const newline = report.find('\n');
+  if (newline != std::string::npos) {
+    outcome.injected = std::atol(report.substr(0, newline).c_str());
+    outcome.failure = report.substr(newline + 1);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    outcome.died = true;
+    std::string const death = WIFSIGNALED(status) ? "died of signal " + std::to_string(WTERMSIG(status))
+                                                  : "died with exit status " + std::to_string(WEXITSTATUS(status));
+    outcome.failure = outcome.failure.empty() ? death : outcome.failure + "\n  then " + death + " rolling back";
+  }
+  return outcome;
+}
+
 TEST(ModelFuzz, RandomEditsLeaveTheModelAsItShouldBe) {
   pkg();
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, onFatalSignal);
@@ -1210,29 +1275,21 @@ TEST(ModelFuzz, RandomEditsLeaveTheModelAsItShouldBe) {
   bool const replay = std::getenv("MODEL_FUZZ_SEED") != nullptr;
   auto const start = std::chrono::steady_clock::now();
   std::size_t runs = 0;
-  int failures = 0;
+  int derivedFailures = 0;
   long injected = 0;
   for (Seed seed = seeds.front();
-       runs < seeds.size() || (!replay && failures < 5 && std::chrono::steady_clock::now() - start < budget); ++runs) {
+       runs < seeds.size() || (!replay && derivedFailures < 5 && std::chrono::steady_clock::now() - start < budget);
+       ++runs) {
     seed = runs < seeds.size() ? seeds[runs] : Seed{std::mt19937_64(seed.value)(), true};
-    g_running.seed = seed.value;
-    g_running.allocationFailures = seed.allocationFailures;
-    // Each seed starts with empty free lists, so that it allocates as it does when replayed alone.
-    pooled::trim();
-    Driver driver(seed.value, seed.allocationFailures);
-    std::string failure;
-    try {
-      failure = driver.run(steps);
-    } catch (std::exception const& raised) {
-      failure = std::string("the driver itself raised ") + raised.what();
-    }
-    injected += driver.injected();
-    if (!failure.empty()) {
-      ++failures;
+    SeedOutcome const outcome = runInChild(seed, steps);
+    injected += outcome.injected;
+    if (!outcome.failure.empty()) {
+      if (runs >= seeds.size()) ++derivedFailures;
       ADD_FAILURE() << "seed " << seed.value
                     << (seed.allocationFailures ? "" : " " + std::string(kWithoutAllocationFailures))
                     << " (replay: MODEL_FUZZ_SEED=" << seed.value
-                    << (seed.allocationFailures ? "" : " MODEL_FUZZ_NO_ALLOCATION_FAILURES=1") << "), " << failure;
+                    << (seed.allocationFailures ? "" : " MODEL_FUZZ_NO_ALLOCATION_FAILURES=1") << "), "
+                    << outcome.failure << (outcome.died ? " (the process's report is above)" : "");
     }
   }
   std::printf("[ model    ] %zu seeds of %d steps, %ld failures injected and reached\n", runs, steps, injected);
