@@ -47,9 +47,10 @@
 #include "platform/vx0/ReferenceCollection.h"
 #include "platform/vx0/vx0.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <sanitizer/common_interface_defs.h>
-
+#endif
+#if defined(__SANITIZE_ADDRESS__)
 // An undefined-behaviour report ends the run with SIGABRT, so that the signal handler below names
 // the seed and the step (the sanitizers' death callback is not called for it).
 extern "C" char const* __ubsan_default_options() { return "abort_on_error=1:print_stacktrace=1"; }
@@ -1263,7 +1264,7 @@ SeedOutcome runInChild(Seed const& seed, int steps) {
 TEST(ModelFuzz, RandomEditsLeaveTheModelAsItShouldBe) {
   pkg();
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, onFatalSignal);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   __sanitizer_set_death_callback(reportDeath);
 #endif
   std::vector<Seed> const seeds = repositorySeeds();
