@@ -311,6 +311,11 @@ bool ElementSequence<T>::collectionContainsCheck(T const& element) const {
   meta::PropertyImpl* opposite = this->getOppositeProperty();
   // Without an owner nothing can name it: the shortcut would compare two nulls, so scan instead.
   if (opposite != nullptr && opposite->getValueFlags() == VALUE_SINGLE && this->getOwner() != nullptr) {
+    // The single-valued end of a containment is the element's container link, which names a
+    // container that is alive: asked directly, without boxing the end's value.
+    if (this->isComposite())
+      return element->container() == this->getOwner() &&
+             element->containmentFeaturePointer() == this->getCollectionProperty().get() && this->getOwner()->isAlive();
     Value const value =
         element->getPropertyValue(meta::Property(opposite), ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS);
     ModelElement const other = value.getValue<ModelElement>();

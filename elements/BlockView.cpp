@@ -74,14 +74,9 @@ struct BlockViewImpl::Properties {
 static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_BlockView, BlockViewImpl,
                                                     BlockViewImpl::Properties::List>);
 
-// The sparse maps, built when the library is loaded, sparse_Mirror first; each is torn down at
-// exit by the object right after it, so sparse_Rotation goes before sparse_Mirror.
+// The sparse maps, built when the library is loaded and never destroyed.
 elements::SparseMap<BlockViewImpl const*, bool> BlockViewImpl::sparse_Mirror;
-static elements::SparseMapTeardown<decltype(BlockViewImpl::sparse_Mirror)> const mirrorTeardown(
-    BlockViewImpl::sparse_Mirror);
 elements::SparseMap<BlockViewImpl const*, double> BlockViewImpl::sparse_Rotation;
-static elements::SparseMapTeardown<decltype(BlockViewImpl::sparse_Rotation)> const rotationTeardown(
-    BlockViewImpl::sparse_Rotation);
 static_assert(std::is_trivially_destructible_v<decltype(BlockViewImpl::sparse_Mirror)>,
               "a sparse map must stay usable after the library's exit handlers ran");
 

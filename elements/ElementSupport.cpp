@@ -7,7 +7,7 @@ namespace dravik::lang::view::elements {
 vx::zero::Transaction SetterBracket::beginOn(ElementImplBase const& self) {
   vx::zero::ModelImpl* const model = self.getModelImpl();
   if (model == nullptr) throw vx::zero::FrameworkError("the element's model is gone");
-  return model->beginTransaction(false);
+  return model->beginChangeBracket();
 }
 
 bool dataSourceHasValues(ElementImplBase const& self, vx::zero::meta::Property const& property) {

@@ -49,7 +49,8 @@ inline void guardProxy(ElementImplBase const& self) {
 }
 
 // One recorded change of an element: a transaction on the element's model that commit() makes
-// final; left without commit (an exception), it rolls back everything done inside it.
+// final; left without commit (an exception), it rolls back everything done inside it. It is the
+// model's change bracket, so the collection operations the setter makes open none of their own.
 class DRAVIK_VIEW_API SetterBracket {
  public:
   explicit SetterBracket(ElementImplBase const& self) : m_transaction(beginOn(self)) {}

@@ -47,10 +47,8 @@ struct SegmentViewImpl::Properties {
 static_assert(elements::checks::agreesWithMetamodel<&elements::Package::class_SegmentView, SegmentViewImpl,
                                                     SegmentViewImpl::Properties::List>);
 
-// Built when the library is loaded; its entries are freed at exit by the object right after it.
+// Built when the library is loaded and never destroyed, nor are its entries freed.
 elements::SparseOwningMap<SegmentViewImpl const*, SegmentViewImpl::WaypointSequence> SegmentViewImpl::sparse_Waypoints;
-static elements::SparseMapTeardown<decltype(SegmentViewImpl::sparse_Waypoints)> const waypointsTeardown(
-    SegmentViewImpl::sparse_Waypoints);
 static_assert(std::is_trivially_destructible_v<decltype(SegmentViewImpl::sparse_Waypoints)>,
               "a sparse map must stay usable after the library's exit handlers ran");
 

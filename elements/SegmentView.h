@@ -73,7 +73,7 @@ class DRAVIK_VIEW_API SegmentViewImpl : public vx::zero::ModelElement::Impl {
   ~SegmentViewImpl() override;
 
   // Waypoints (index 1): the element's sequence in sparse_Waypoints, made on the first read. No
-  // proxy guard and no data source. Null only after the map was torn down at exit.
+  // proxy guard and no data source.
   WaypointSequence* getWaypoints() const;
   WaypointSequence* getWaypointsMutable();
   // Whether the element has waypoints; makes no entry.

@@ -68,9 +68,9 @@ void const* identityToken() noexcept {
     markDeleting();                                                                                                   \
     ::dravik::lang::view::elements::forgetSparseValues<Properties::List>(*this);                                      \
   }                                                                                                                   \
-  /* A creation taken back for good leaves no sparse entry behind. */                                                 \
+  /* A creation taken back for good leaves no sparse entry behind but a held collection. */                           \
   void Impl::creationTakenBack() noexcept {                                                                           \
-    ::dravik::lang::view::elements::forgetSparseValues<Properties::List>(*this);                                      \
+    ::dravik::lang::view::elements::forgetSparseValuesOfTakenBack<Properties::List>(*this);                           \
     Base::creationTakenBack();                                                                                        \
   }                                                                                                                   \
   vx::zero::meta::Class const& Impl::getMetaClass() const { return Handle::metaClass(); }                             \
@@ -132,6 +132,7 @@ void const* identityToken() noexcept {
   vx::zero::ModelElementImpl::Storage* Impl::createStorage() const {                                                  \
     return new Storage(uuid(), modelHandle(), getMetaClass(), highestIndex + 1);                                      \
   }                                                                                                                   \
+  std::uint64_t Impl::propertyIndexBound() const noexcept { return highestIndex + 1; }                                \
   /* A property of a superclass goes there without looking at the storage's class. */                                 \
   void Impl::copyValue(vx::zero::ModelElementImpl::Storage& storage, std::uint64_t index) const {                     \
     if (!Properties::List::holds(index)) return Base::copyValue(storage, index);                                      \

@@ -248,8 +248,7 @@ struct OptionalValueProperty : FieldSnapshot<D> {
 // What the kinds held in a process-wide map share: the element's bit that tells whether the map
 // has its entry (ElementImpl::outsideEntryBits, bit D::index). The bit is set whenever the entry
 // exists (after it was made, cleared after it went), so an element whose bit is clear is read
-// without taking the map's lock. A set bit only sends the read to the map, which answers for
-// itself (it is empty after the teardown at exit).
+// without taking the map's lock. A set bit only sends the read to the map.
 template <class D>
 struct OutsideEntry : PropertyKind<D> {
   static constexpr std::uint8_t bit() {
@@ -1005,12 +1004,11 @@ struct SparseSequenceProperty : OutsideEntry<D> {
   static constexpr bool exchangeable = true;
   static constexpr bool exchangedAfterReadying = true;
 
-  // The element's sequence, made (owned by the element) on the first read; null only after the
-  // map was torn down at exit.
+  // The element's sequence, made (owned by the element) on the first read.
   template <class Self>
   static auto* get(Self const& self) {
     auto* sequence = D::map().getOrMake(&self, [&] { return makeSequence(&writable(self)); });
-    if (sequence != nullptr) OutsideEntry<D>::noteEntry(self, true);
+    OutsideEntry<D>::noteEntry(self, true);
     return sequence;
   }
   // The element's sequence when it has one; makes nothing.
@@ -1024,6 +1022,12 @@ struct SparseSequenceProperty : OutsideEntry<D> {
   static bool has(Self const& self) {
     auto const* sequence = peek(self);
     return sequence != nullptr && !sequence->empty();
+  }
+  // Whether the element's sequence is held from outside the model; makes nothing.
+  template <class Self>
+  static bool isHeld(Self const& self) {
+    auto const* sequence = peek(self);
+    return sequence != nullptr && sequence->isHeld();
   }
 
   template <class Self>
@@ -1096,7 +1100,6 @@ struct SparseSequenceProperty : OutsideEntry<D> {
   static void applyPending(Self& self, Part const& part) {
     if (!PropertyKind<D>::given(part)) return;
     auto* sequence = get(self);
-    if (sequence == nullptr) return;
     auto const& pending = part.*D::pending;
     sequence->reserve(sequence->size() + pending.size());
     for (auto const& item : pending) sequence->push_back(item);
@@ -1283,6 +1286,20 @@ template <class L, class Self>
 void forgetSparseValues(Self const& self) noexcept {
   L::forEach([&](auto p) {
     if constexpr (requires { decltype(p)::forget(self); }) decltype(p)::forget(self);
+  });
+}
+
+// The same for a creation taken back for good, but for a collection that something outside the
+// model holds by its address (a host object bound to it): that one stays, as the element stays
+// allocated while its holder keeps the element's reference, and goes with the element.
+template <class L, class Self>
+void forgetSparseValuesOfTakenBack(Self const& self) noexcept {
+  L::forEach([&](auto p) {
+    if constexpr (requires { decltype(p)::forget(self); }) {
+      if constexpr (requires { decltype(p)::isHeld(self); })
+        if (decltype(p)::isHeld(self)) return;
+      decltype(p)::forget(self);
+    }
   });
 }
 

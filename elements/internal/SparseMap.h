@@ -6,10 +6,10 @@
 // different threads, so every access takes the map's mutex. (The property kinds go to a map only
 // for an element whose own bit says it has an entry there, so elements at their defaults cost no
 // lock; see PropertyKinds.h.) The entries lie in one open-addressed table, so that an entry costs
-// no allocation of its own. The map object itself is never destroyed (its destructor is
-// trivial): its entries are freed at exit by the companion SparseMapTeardown object defined right
-// after it, and an element that is released after that finds the map empty instead of touching
-// freed memory.
+// no allocation of its own. The map is never destroyed (its destructor is trivial) and its
+// entries are not freed at exit: elements of models that outlive the library's statics, and
+// threads still at work while the process exits, go on reading and editing them to the end. The
+// entries stay reachable from the map, so leak checkers see nothing lost.
 #pragma once
 
 #include <cstddef>
@@ -54,8 +54,7 @@ class PointerKeyedTable : public vx::zero::LinearProbingTable<Key, V, PointerKey
 };
 
 // What both maps share: the entries behind a mutex, made when the library is loaded (an empty
-// table, which allocates with its first entry) and freed by tearDown, after which the map is
-// empty for good.
+// table, which allocates with its first entry) and never freed.
 template <class Entries>
 class SparseEntries {
  public:
@@ -65,21 +64,12 @@ class SparseEntries {
 
   std::size_t size() const {
     std::lock_guard lock(m_mutex);
-    return m_entries == nullptr ? 0 : m_entries->size();
-  }
-  // Frees the entries; later calls see an empty map. Run once, at exit.
-  void tearDown() noexcept {
-    Entries* entries = nullptr;
-    {
-      std::lock_guard lock(m_mutex);
-      entries = std::exchange(m_entries, nullptr);
-    }
-    delete entries;
+    return m_entries->size();
   }
 
  protected:
   mutable std::mutex m_mutex;
-  Entries* m_entries;
+  Entries* const m_entries;
 };
 
 template <class Key, class V>
@@ -91,7 +81,6 @@ class SparseMap : public SparseEntries<PointerKeyedTable<Key, V>> {
   // The entry of `key`, if there is one.
   std::optional<V> find(Key key) const {
     std::lock_guard lock(m_mutex);
-    if (m_entries == nullptr) return std::nullopt;
     V const* value = m_entries->find(key);
     if (value == nullptr) return std::nullopt;
     return *value;
@@ -102,24 +91,23 @@ class SparseMap : public SparseEntries<PointerKeyedTable<Key, V>> {
     return entry ? *entry : fallback;
   }
   bool contains(Key key) const { return find(key).has_value(); }
-  // Inserts or replaces the entry of `key`. Ignored once the map was torn down at exit. Raises
-  // only when the map must grow and cannot; it is then unchanged.
+  // Inserts or replaces the entry of `key`. Raises only when the map must grow and cannot; it is
+  // then unchanged.
   void set(Key key, V value) {
     std::lock_guard lock(m_mutex);
-    if (m_entries == nullptr) return;
     auto [held, inserted] = m_entries->emplace(key, V(value));
     if (!inserted) *held = std::move(value);
   }
   void erase(Key key) noexcept {
     std::lock_guard lock(m_mutex);
-    if (m_entries != nullptr) m_entries->take(key);
+    m_entries->take(key);
   }
 };
 
 // The map of a sparse collection: it owns one collection per element that has read it, made on
 // the first read and deleted with its entry. The same rules as SparseMap: every access takes the
-// mutex, and after the teardown at exit the map is empty and makes nothing. A collection is freed
-// outside the lock, so that a collection's teardown never runs under it.
+// mutex, and neither the map nor its collections are freed at exit. A collection is freed outside
+// the lock, so that a collection's teardown never runs under it.
 template <class Key, class T>
 class SparseOwningMap : public SparseEntries<PointerKeyedTable<Key, std::unique_ptr<T>>> {
   using SparseEntries<PointerKeyedTable<Key, std::unique_ptr<T>>>::m_mutex;
@@ -129,18 +117,15 @@ class SparseOwningMap : public SparseEntries<PointerKeyedTable<Key, std::unique_
   // The collection of `key`, or null when it has none.
   T* peek(Key key) const {
     std::lock_guard lock(m_mutex);
-    if (m_entries == nullptr) return nullptr;
     std::unique_ptr<T> const* held = m_entries->find(key);
     return held == nullptr ? nullptr : held->get();
   }
-  // The collection of `key`, made by `make` (which must not touch this map) when it has none;
-  // null once the map was torn down at exit.
+  // The collection of `key`, made by `make` (which must not touch this map) when it has none.
   template <class Make>
   T* getOrMake(Key key, Make&& make) {
     if (T* held = peek(key)) return held;
     std::unique_ptr<T> made = std::forward<Make>(make)();
     std::lock_guard lock(m_mutex);
-    if (m_entries == nullptr) return nullptr;
     return m_entries->emplace(key, std::move(made)).first->get();  // a `made` that lost a race is freed on return
   }
   bool contains(Key key) const { return peek(key) != nullptr; }
@@ -149,24 +134,9 @@ class SparseOwningMap : public SparseEntries<PointerKeyedTable<Key, std::unique_
     std::optional<std::unique_ptr<T>> gone;
     {
       std::lock_guard lock(m_mutex);
-      if (m_entries == nullptr) return;
       gone = m_entries->take(key);
     }
   }
-};
-
-// Tears a sparse map down when the library's static objects are destroyed. Defined right after its
-// map, so maps are torn down in the reverse order of their construction.
-template <class Map>
-class SparseMapTeardown {
- public:
-  explicit SparseMapTeardown(Map& map) noexcept : m_map(map) {}
-  SparseMapTeardown(SparseMapTeardown const&) = delete;
-  SparseMapTeardown& operator=(SparseMapTeardown const&) = delete;
-  ~SparseMapTeardown() { m_map.tearDown(); }
-
- private:
-  Map& m_map;
 };
 
 }  // namespace dravik::lang::view::elements

@@ -28,6 +28,10 @@ void appendObjects(qzArray_tag& into, qzArray_tag* part) {
 struct Registry {
   std::mutex mutex;
   std::map<TypeImpl const*, std::pair<Type, std::unique_ptr<ValueMarshaler>>> byType;
+  // The marshalers taken back, kept and never destroyed: find() hands out plain pointers, and a
+  // thread that found one just before its exit handler took it back (a script still at work
+  // while the process exits) goes on using it.
+  std::vector<std::unique_ptr<ValueMarshaler>> retired;
   std::vector<std::string> log;
 };
 
@@ -47,9 +51,14 @@ void releaseModelBinding(void* pointer) {
   if (zelt::factory::basic::BindingRegistry::remove(pointer)) static_cast<ModelImpl*>(pointer)->removeRef();
 }
 
+// The binding's hold keeps the collection allocated until here, whatever became of its owner
+// meanwhile; dropping the owner's reference may free both.
 void releaseCollectionBinding(void* pointer) {
   if (!zelt::factory::basic::BindingRegistry::remove(pointer)) return;
-  if (ModelElementImpl* owner = static_cast<AbstractOwnedCollection const*>(pointer)->getOwner()) owner->removeRef();
+  auto const* collection = static_cast<AbstractOwnedCollection const*>(pointer);
+  ModelElementImpl* const owner = collection->getOwner();
+  collection->releaseHold();
+  if (owner) owner->removeRef();
 }
 
 // The framework's own host classes are known to the host from the moment the layer is loaded.
@@ -178,16 +187,14 @@ void TypeMarshalerRegistrar::registerTypeMarshaler(meta::Type const& type, std::
 }
 
 void TypeMarshalerRegistrar::unregisterTypeMarshaler(meta::Type const& type) {
-  std::unique_ptr<ValueMarshaler> gone;
   Registry& r = registry();
-  {
-    std::lock_guard lock(r.mutex);
-    r.log.push_back("unregister " + nameOf(type));
-    auto const found = r.byType.find(type.get());
-    if (found == r.byType.end()) return;
-    gone = std::move(found->second.second);
-    r.byType.erase(found);
-  }
+  std::lock_guard lock(r.mutex);
+  r.retired.reserve(r.retired.size() + 1);
+  r.log.push_back("unregister " + nameOf(type));
+  auto const found = r.byType.find(type.get());
+  if (found == r.byType.end()) return;
+  r.retired.push_back(std::move(found->second.second));
+  r.byType.erase(found);
 }
 
 ValueMarshaler* TypeMarshalerRegistrar::find(meta::Type const& type) {
@@ -258,7 +265,9 @@ qzArray_tag* bindCollection(AbstractOwnedCollection const* collection, std::stri
   bool isNew = false;
   qzArray_tag* array =
       zelt::factory::basic::BindingRegistry::announce(collection, zelt::internal::makeInterned(className), isNew);
-  if (isNew && collection->getOwner()) collection->getOwner()->addRef();
+  if (!isNew) return array;
+  collection->addHold();
+  if (ModelElementImpl* owner = collection->getOwner()) owner->addRef();
   return array;
 }
 

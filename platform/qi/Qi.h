@@ -52,7 +52,8 @@ class VX_QI_API TypeMarshalerRegistrar {
  public:
   // Takes the marshaler over; when the type has one already the new one is left in `marshaler`.
   static void registerTypeMarshaler(meta::Type const& type, std::unique_ptr<ValueMarshaler>& marshaler);
-  // Destroys the type's marshaler (nothing when there is none).
+  // Takes the type's marshaler back (nothing when there is none): find() no longer answers it.
+  // The marshaler itself is kept for the life of the process, for threads that found it before.
   static void unregisterTypeMarshaler(meta::Type const& type);
   static ValueMarshaler* find(meta::Type const& type);
   // The marshaler whose class name is `className`, or null.
@@ -93,8 +94,9 @@ inline constexpr char const* collectionHostClasses[] = {"vx.zero.Sequence", "vx.
                                                         "vx.zero.Multimap"};
 inline constexpr char const* primitiveCollectionHostClasses[] = {"vx.zero.PrimitiveSequence", "vx.zero.PrimitiveSet",
                                                                  "vx.zero.PrimitiveAssociativeCollection"};
-// A host object bound to a collection under `className`; while the binding lives it holds one
-// reference to the collection's owning element (the owner owns the collection).
+// A host object bound to a collection under `className` (an empty one for a null collection);
+// while the binding lives it holds one reference to the collection's owning element (the owner
+// owns the collection) and a hold on the collection, so that the owner keeps it allocated.
 VX_QI_API qzArray_tag* bindCollection(AbstractOwnedCollection const* collection, std::string const& className);
 // Registers a framework class whose objects are bound elements (syntax classes in tests).
 VX_QI_API void registerElementHostClass(std::string const& className, std::string const& superclass);

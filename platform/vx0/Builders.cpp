@@ -58,7 +58,9 @@ ModelElement ModelElement::Builder::createChild(Builder& child) {
 // --- Orchestrator ----------------------------------------------------------------------------
 
 ModelElement::Builder::Orchestrator::Orchestrator(Builder& root) : m_root(root) {
-  if (Model const& model = root.getModel()) m_transaction = model->beginTransaction(false);
+  // The build is one public change: the collection changes of its steps open no transactions of
+  // their own, since a step that raises ends the whole build, which takes back every step.
+  if (Model const& model = root.getModel()) m_transaction = model->beginChangeBracket();
   install(root);
 }
 
@@ -87,7 +89,7 @@ void ModelElement::Builder::Orchestrator::addBuilder(Builder* builder) {
       std::find(m_otherModels.begin(), m_otherModels.end(), model) == m_otherModels.end()) {
     reserveOneMore(m_otherModels);
     reserveOneMore(m_otherModelTransactions);
-    m_otherModelTransactions.push_back(model->beginTransaction(false));
+    m_otherModelTransactions.push_back(model->beginChangeBracket());
     m_otherModels.push_back(model);
   }
   install(*builder);

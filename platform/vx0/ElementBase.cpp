@@ -79,6 +79,8 @@ void ModelElementImpl::convertToProxy(meta::Property const& property, ProxyId co
 
 meta::Property ModelElementImpl::getPropertyByIndex(std::uint64_t) const { return {}; }
 
+std::uint64_t ModelElementImpl::propertyIndexBound() const noexcept { return UINT64_MAX; }
+
 // --- destruction -----------------------------------------------------------------------------
 
 void ModelElementImpl::destroy() { destroyRecursively(true, true, true); }

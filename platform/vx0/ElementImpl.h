@@ -30,6 +30,8 @@ class VX_ZERO_API ElementImpl : public RefCounted {
   boost::uuids::uuid const& getUuid() const noexcept { return m_uuid; }
   bool isAlive() const noexcept { return m_alive; }
   bool isProxy() const noexcept { return m_proxy; }
+  // Whether the element was announced to its model as created (notifyCreated), alive or not since.
+  bool isAnnounced() const noexcept { return m_creationSequence != 0; }
   // The model this element belongs to; null once the model has been torn down.
   ModelImpl* getModelImpl() const noexcept { return m_model; }
   // Bits that the element classes keep for themselves: which of the element's values held outside
@@ -53,6 +55,10 @@ class VX_ZERO_API ElementImpl : public RefCounted {
   bool m_proxy = false;
   UuidEntry m_uuidEntry = UuidEntry::None;
   mutable std::uint8_t m_outsideEntryBits = 0;  // in what would be padding before m_model
+  // Property indexes below this one are known to belong to the element's class (notifyModifying
+  // checks a notice against it and asks the class only for a higher index); 0 until asked. Also
+  // in what would be padding.
+  std::uint16_t m_knownPropertyBound = 0;
   ModelImpl* m_model = nullptr;
   // Container link: kept here for the containment bookkeeping of the element classes. The
   // container is not counted: the model keeps every element it ever held allocated.

@@ -1,5 +1,10 @@
 // Element implementation base: creation and change notices to the model, the container link and
 // the framework's ModelElement metaclass.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "platform/foundation/NeverDestroyed.h"
 #include "platform/vx0/Builder.h"
 #include "platform/vx0/ChangeStorage.h"
 #include "platform/vx0/Errors.h"
@@ -31,9 +36,15 @@ meta::Class const& ModelElementImpl::getMetaClass() const { return ModelElement:
 
 Model ModelElementImpl::getModel() const { return Model(m_model); }
 
+namespace {
+// Never destroyed, as are the other statics that elements read: threads still at work while the
+// process exits use them after the library's statics are gone.
+constinit foundation::core::NeverDestroyed<Model const> const noModel;
+constinit foundation::core::NeverDestroyed<meta::Property const> const noFeature;
+}  // namespace
+
 Model const& ModelElementImpl::modelHandle() const noexcept {
-  static Model const none;
-  return m_model != nullptr ? m_model->m_uncounted : none;
+  return m_model != nullptr ? m_model->m_uncounted : noModel.get();
 }
 
 void ModelElementImpl::notifyCreated() {
@@ -43,10 +54,23 @@ void ModelElementImpl::notifyCreated() {
 }
 
 void ModelElementImpl::notifyModifying(unsigned long index) {
+  // One compare per notice: the class is asked only for an index beyond what this element knows.
+  if (index >= m_knownPropertyBound) [[unlikely]]
+    checkPropertyIndex(index);
   if (!m_model) return;
   m_model->ensureEditable("modify an element");
   m_model->getEventLog().record(ModelEvent::Kind::Modifying, m_uuid, static_cast<long>(index));
   m_model->noteModifying(*this, index);
+}
+
+void ModelElementImpl::checkPropertyIndex(unsigned long index) {
+  std::uint64_t const bound = propertyIndexBound();
+  if (index >= bound) {
+    meta::Class const& metaClass = getMetaClass();
+    throw FrameworkError("notifyModifying: " + std::to_string(index) + " is no property index of " +
+                         (metaClass ? metaClass->getQualifiedNameNarrow() : std::string("the element's class")));
+  }
+  m_knownPropertyBound = static_cast<std::uint16_t>(std::min<std::uint64_t>(bound, UINT16_MAX));
 }
 
 meta::Property ModelElementImpl::containmentFeature() const { return meta::Property(m_containmentFeature); }
@@ -56,8 +80,7 @@ void ModelElementImpl::basicSetContainer(ModelElementImpl* container, meta::Prop
   // Without container there is no containment: the feature and index are cleared too, so that a
   // cleared link never still names a containment property. The feature is shared by every element
   // of the class: it is counted only when it changes.
-  static meta::Property const noFeature;
-  meta::Property const& feature = container ? givenFeature : noFeature;
+  meta::Property const& feature = container ? givenFeature : noFeature.get();
   unsigned long const index = container ? givenIndex : NO_INDEX;
   if (m_model == nullptr || !m_model->noteContainerChange(*this)) recordContainerChange(container, feature, index);
   m_container = container;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/NeverDestroyed.h"
 #include "platform/vx0/MetaRegistry.h"
 #include "platform/vx0/Builder.h"
 #include "platform/vx0/OwnedCollection.h"
@@ -54,8 +55,8 @@ std::vector<HandleT> collect(ModelImpl* model, Pred pred) {
 }  // namespace
 
 std::u16string const& uriSchemaHost() {
-  static std::u16string const host = u"http://vx0.example";
-  return host;
+  static std::u16string const* const host = new std::u16string(u"http://vx0.example");  // never destroyed
+  return *host;
 }
 
 // --- handles ---------------------------------------------------------------------------------
@@ -292,8 +293,12 @@ Operation Operation::create(Model const& model, boost::uuids::uuid const& uuid, 
 
 // --- primitive types -------------------------------------------------------------------------
 
-Type StandardTypes::booleanMeta;
-Type StandardTypes::realMeta;
+namespace {
+constinit foundation::core::NeverDestroyed<Type> booleanMetaHandle;
+constinit foundation::core::NeverDestroyed<Type> realMetaHandle;
+}  // namespace
+constinit Type& StandardTypes::booleanMeta = booleanMetaHandle.get();
+constinit Type& StandardTypes::realMeta = realMetaHandle.get();
 
 namespace internal {
 Type getPrimitiveTypeFromMetaRegistry(std::u16string const& name) { return MetaRegistry::getInstance()->getType(name); }

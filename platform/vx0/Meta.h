@@ -298,10 +298,11 @@ class VX_ZERO_API OperationImpl : public TypedElementImpl {
 };
 
 // Process-wide handles of the primitive types, empty until a user fills them (the value checks
-// fill them lazily from the registry).
+// fill them lazily from the registry). Never destroyed: threads that still check values while
+// the process exits read them after every other static is gone.
 struct VX_ZERO_API StandardTypes {
-  static Type booleanMeta;
-  static Type realMeta;
+  static Type& booleanMeta;
+  static Type& realMeta;
 };
 
 namespace internal {

@@ -224,10 +224,18 @@ void ModelImpl::recordChange(std::unique_ptr<ChangeRecord> record) {
   if (other) m_open.back().otherRecords = true;
 }
 
+void ModelImpl::reserveRecord() { reserveOneMore(m_pending); }
+
 Transaction ModelImpl::beginTransaction(bool internal) {
   m_open.push_back(OpenTransaction{m_pending.size(), m_storages.size(), internal, ++m_transactionsBegun});
   m_log.record(ModelEvent::Kind::Begin, {}, static_cast<long>(m_open.size()));
   return Transaction(this, m_open.size(), m_open.back().serial);
+}
+
+Transaction ModelImpl::beginChangeBracket() {
+  Transaction bracket = beginTransaction(false);
+  m_open.back().bracket = true;
+  return bracket;
 }
 
 void ModelImpl::finishTransaction(std::size_t depth, std::uint64_t serial, bool commit,

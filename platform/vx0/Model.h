@@ -136,6 +136,14 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // Begins a (possibly nested) transaction. `internal` marks a framework-internal change (the
   // meta registry's builds): its outermost commit is not put on the undo stack.
   Transaction beginTransaction(bool internal);
+  // Begins the transaction of one public change (the bracket of a setter, of a collection
+  // operation or of a build), nested in the open one when there is one: ended without commit, it
+  // takes back exactly what that change did, so that a change that raises inside an open
+  // transaction leaves the state from before it.
+  Transaction beginChangeBracket();
+  // Whether the innermost open transaction is such a bracket: a change made now is a step of that
+  // public change, and its failure unwinds through the bracket, which takes it back.
+  bool isInChangeBracket() const noexcept { return !m_open.empty() && m_open.back().bracket; }
   bool isInTransaction() const noexcept { return !m_open.empty(); }
   std::size_t transactionDepth() const noexcept { return m_open.size(); }
 
@@ -165,6 +173,9 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // Records a change in the innermost open transaction; applied changes outside a transaction are
   // not recorded (the record is dropped).
   void recordChange(std::unique_ptr<ChangeRecord> record);
+  // Makes room for one more record in the innermost open transaction, so that the next
+  // recordChange cannot fail.
+  void reserveRecord();
 
   // Index by qualified name (used for the meta registry's type lookup). Thread-safe.
   void indexQualifiedName(std::u16string const& name, ModelElementImpl* element);
@@ -288,6 +299,7 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     bool internal;
     std::uint64_t serial;       // its number among the transactions begun in this model, from 1
     bool otherRecords = false;  // a record that changes more than what it saved was recorded
+    bool bracket = false;       // begun by beginChangeBracket
   };
   // A committed transaction: its records are m_historyRecords from firstRecord up to the next
   // entry's firstRecord (or the end).

@@ -73,8 +73,9 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // didCreate(). Raises when the model is frozen or already holds a live element with the same
   // UUID.
   void notifyCreated();
-  // Announces a change of property `index` before it is stored. Raises when the model is frozen.
-  // Inside a transaction, the first notice of an announced element per transaction creates its
+  // Announces a change of property `index` before it is stored. Raises when the model is frozen,
+  // and FrameworkError, changing nothing, for an index at or beyond propertyIndexBound(). Inside
+  // a transaction, the first notice of an announced element per transaction creates its
   // old-value storage (createStorage) and every first notice of a property copies that
   // property's old value into it (copyValue); later notices of the same property copy nothing.
   void notifyModifying(unsigned long index);
@@ -260,9 +261,18 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   virtual void exchangeState(Storage& storage) noexcept;
   // The property of index `index`: an empty handle for an index no class has.
   virtual meta::Property getPropertyByIndex(std::uint64_t index) const;
+  // One past the highest index that the element's class announces changes of (its highest
+  // property index + 1): notifyModifying refuses any index from there on. Asked once per element
+  // and kept. The framework's names no bound: its elements keep no undo storage, which a notice
+  // would size; a class that keeps storages answers with their property count.
+  virtual std::uint64_t propertyIndexBound() const noexcept;
 
  protected:
   ~ModelElementImpl() override;
+
+  // notifyModifying's check beyond the known bound: asks the class for it, raises for an index
+  // beyond it, and keeps it for the next notices.
+  void checkPropertyIndex(unsigned long index);
 
   // Called by the model whenever the element becomes alive in it (creation, undo of a destruction
   // or of a rolled-back creation) and when it stops being alive.

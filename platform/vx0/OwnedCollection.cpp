@@ -70,8 +70,9 @@ void AbstractOwnedCollection::modifying() {
 
 AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection) : m_collection(collection) {
   ModelImpl* model = m_collection.getModelImpl();
-  if (model && !model->isInTransaction() && !model->isRecordingSuppressed())
-    m_transaction = model->beginTransaction(false);
+  if (model && !model->isRecordingSuppressed() && !model->isInChangeBracket() &&
+      (!model->isInTransaction() || m_collection.m_changesTakenBackByTransaction))
+    m_transaction = model->beginChangeBracket();
   if (model && model->getEventLog().bracketsEnabled())
     model->getEventLog().record(ModelEvent::Kind::CollectionBegin, m_collection.m_owner->getUuid(), -1,
                                 collectionLabel(m_collection));
@@ -94,22 +95,28 @@ void AbstractOwnedCollection::Operation::modifying() {
 
 void AbstractOwnedCollection::Operation::commit() {
   if (m_done) return;
-  m_done = true;
   ModelImpl* model = m_collection.getModelImpl();
   if (!m_modifying) {  // nothing was announced, nothing to record for undo
+    m_done = true;
     if (model && model->getEventLog().bracketsEnabled())
       model->getEventLog().record(ModelEvent::Kind::CollectionCommit, m_collection.m_owner->getUuid(), -1,
                                   collectionLabel(m_collection));
     if (m_transaction.isOpen()) m_transaction.commit();  // changes of nested brackets and upkeep
     return;
   }
-  --m_collection.m_openOperations;
-  if (!model) return;
-  // The collection records the change itself only where its owner's undo storages do not.
-  if (model->isInTransaction() && m_before && !m_ownerKeepsOldValue) {
+  // The collection records the change itself only where its owner's undo storages do not, and
+  // only for an owner that was announced: the contents an element is given before it is
+  // announced (a builder's values) are part of its creation, which its creation record stands
+  // for; a record of them would outlive the collection when the creation is taken back.
+  // Recording may fail: until it is done the operation is not, and its end restores the contents.
+  if (model && model->isInTransaction() && m_before && !m_ownerKeepsOldValue && m_collection.m_owner->isAnnounced()) {
+    model->reserveRecord();
     std::unique_ptr<State> after = m_collection.saveState();
     model->recordChange(std::make_unique<ContentsRecord>(m_collection, std::move(m_before), std::move(after)));
   }
+  m_done = true;
+  --m_collection.m_openOperations;
+  if (!model) return;
   if (model->getEventLog().enabled())
     model->getEventLog().record(ModelEvent::Kind::CollectionCommit, m_collection.m_owner->getUuid(), -1,
                                 collectionLabel(m_collection));

@@ -2,7 +2,9 @@
 // scope Operation; and U16StringSequence, the ordered collection of UTF-16 strings.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +29,14 @@ class VX_ZERO_API AbstractOwnedCollection {
   // Brackets one change of a collection: modifying() announces it (and saves the contents),
   // commit() records it as one undoable change. Ended after modifying() without commit, the
   // saved contents are restored. Outside any transaction of the owner's model the bracket is a
-  // transaction of its own, as a setter is, so that the change is undone and redone in its place.
+  // transaction of its own (ModelImpl::beginChangeBracket), as a setter is, so that the change is
+  // undone and redone in its place. Inside one, a collection whose saved contents cannot take a
+  // change back (an element collection: its changes reach the ends and containers of other
+  // elements) also gets a nested transaction of its own, so that a change that raises leaves the
+  // state from before it, not only that of the enclosing transaction's start; a collection that
+  // restores its saved contents needs none. No bracket opens a transaction while the innermost
+  // one is another public change's bracket (a setter's, or another collection's operation): the
+  // change is then a step of that one, which takes it back when it raises.
   class Operation {
    public:
     explicit Operation(AbstractOwnedCollection& collection);
@@ -73,6 +82,15 @@ class VX_ZERO_API AbstractOwnedCollection {
 
   virtual std::size_t size() const = 0;
 
+  // Holds taken by what names the collection by its address from outside the model (a host
+  // object bound to it); each addHold() is balanced by a releaseHold(). The holder keeps the owner
+  // allocated through a counted reference; while held, the owner keeps the collection allocated
+  // too, even where it would drop it early (a collection kept outside the element, whose creation
+  // is taken back for good), so that it goes with its owner instead.
+  void addHold() const noexcept { m_holds.fetch_add(1, std::memory_order_relaxed); }
+  void releaseHold() const noexcept { m_holds.fetch_sub(1, std::memory_order_acq_rel); }
+  bool isHeld() const noexcept { return m_holds.load(std::memory_order_acquire) != 0; }
+
  protected:
   // Contents save and restore for Operation; a collection that returns null from saveState is
   // changed without rollback or undo.
@@ -81,14 +99,23 @@ class VX_ZERO_API AbstractOwnedCollection {
 
   // True while an Operation on this collection is between modifying() and its end.
   bool isInOperation() const noexcept { return m_openOperations > 0; }
+  // Called by the constructor of a collection whose saved contents cannot take its changes back:
+  // each of its Operations inside an open transaction runs in a nested transaction of its own.
+  void takeChangesBackByTransaction() noexcept { m_changesTakenBackByTransaction = true; }
 
  private:
   class ContentsRecord;
 
   ModelElementImpl* m_owner;
   meta::Property m_property;
-  int m_openOperations = 0;
+  // Small, so that the three fit beside each other in one word.
+  std::int16_t m_openOperations = 0;
+  bool m_changesTakenBackByTransaction = false;
+  mutable std::atomic<int> m_holds{0};
 };
+
+// Every element collection holds this base: it stays four words.
+static_assert(sizeof(AbstractOwnedCollection) == 4 * sizeof(void*));
 
 // Ordered collection of UTF-16 strings. When flagged unique, duplicates are dropped and the first
 // occurrence kept. Mutators called outside an Operation run in one of their own.

@@ -16,7 +16,10 @@ namespace vx::zero {
 
 ReferenceCollection::ReferenceCollection(ModelElementImpl* owner, meta::PropertyImpl* property,
                                          meta::PropertyImpl* opposite)
-    : AbstractOwnedCollection(owner, meta::Property(property)), m_opposite(opposite) {}
+    : AbstractOwnedCollection(owner, meta::Property(property)), m_opposite(opposite) {
+  // A change reaches the elements' ends and containers, which no saved contents put back.
+  takeChangesBackByTransaction();
+}
 
 ReferenceCollection::~ReferenceCollection() = default;
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/NeverDestroyed.h"
 #include "platform/zelt/Export.h"
 
 namespace zelt {
@@ -42,8 +43,8 @@ class COSInternedBase {
   bool isEmpty() const noexcept { return m_text == nullptr; }
   // The text; empty for the null handle.
   std::string const& text() const noexcept {
-    static std::string const none;
-    return m_text ? *m_text : none;
+    static foundation::core::NeverDestroyed<std::string const> const none;  // as the texts, never destroyed
+    return m_text ? *m_text : none.get();
   }
   friend bool operator==(COSInternedBase a, COSInternedBase b) noexcept { return a.m_text == b.m_text; }
 

@@ -91,13 +91,10 @@ V handleFromArray(qzArray_tag* array) {
   return V(impl);
 }
 
-// The host object of an element collection; a new binding holds a reference to the owner.
+// The host object of a collection; a new binding holds a reference to the owner and a hold on the
+// collection.
 inline qzArray_tag* announceCollection(vx::zero::AbstractOwnedCollection const* collection, std::string const& name) {
-  bool isNew = false;
-  qzArray_tag* array = factory::basic::BindingRegistry::announce(collection, ::qi::makeInternedName(name), isNew);
-  if (isNew && collection != nullptr)
-    if (vx::zero::ModelElementImpl* owner = collection->getOwner()) owner->addRef();
-  return array;
+  return vx::zero::qi::bindCollection(collection, name);
 }
 
 inline std::string referenceCollectionClass(vx::zero::ReferenceCollection const* collection) {

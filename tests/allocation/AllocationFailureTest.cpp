@@ -1,8 +1,7 @@
 // Allocation failure at every allocation of one edit (a block view with a style and four port
 // views created in one transaction, with changes to an existing block view), of its rollback,
 // and of its undo and redo: the model is left as it was before the failing call, and nothing
-// leaks. This executable replaces the global allocator with one that counts allocations and can
-// be armed to fail the n-th (FailingAllocator.h).
+// leaks (the allocator that fails is in CountdownAllocator.h).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,7 +11,7 @@
 #include <vector>
 #include <boost/uuid/uuid_io.hpp>
 
-#include "FailingAllocator.h"
+#include "CountdownAllocator.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementOperations.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
@@ -22,9 +21,6 @@ namespace {
 using namespace vx::zero;
 namespace view = dravik::lang::view;
 namespace geometry = dravik::lang::view::geometry;
-
-using failing_allocator::failAllocation;
-using failing_allocator::failureLeft;
 
 // Everything a reader can see of the model's view elements, one line per live element.
 std::string describe(Model const& model) {
@@ -101,10 +97,10 @@ long forEveryAllocation(Scenario&& scenario) {
     bool reached = false;
     {
       SCOPED_TRACE("failing allocation " + std::to_string(k));
-      long const outstanding = failing_allocator::outstanding();
+      long const outstanding = g_outstanding.load();
       reached = scenario(k);
       failAllocation(0);
-      EXPECT_EQ(failing_allocator::outstanding(), outstanding) << "allocation " << k << " leaked";
+      EXPECT_EQ(g_outstanding.load(), outstanding) << "allocation " << k << " leaked";
     }
     if (!reached || ::testing::Test::HasFailure()) return k - 1;
     if (k > 100000) {
@@ -121,14 +117,14 @@ TEST(PooledBlocks, AreKeptForReuseUntilTrimmed) {
     char payload[48] = {};
   };
   pooled::trim();
-  long const outstanding = failing_allocator::outstanding();
+  long const outstanding = g_outstanding.load();
   {
     std::vector<std::unique_ptr<Pooled>> made;
     for (int i = 0; i < 100; ++i) made.push_back(std::make_unique<Pooled>());
   }
-  EXPECT_GE(failing_allocator::outstanding(), outstanding);
+  EXPECT_GE(g_outstanding.load(), outstanding);
   pooled::trim();
-  EXPECT_EQ(failing_allocator::outstanding(), outstanding) << "every block went back to the heap";
+  EXPECT_EQ(g_outstanding.load(), outstanding) << "every block went back to the heap";
 }
 
 TEST(AllocationFailure, CreationInOneTransactionLeavesTheModelAsItWas) {

@@ -1,7 +1,11 @@
 // Hostile input to the element classes: a data source that raises, destroys the owner or hands
 // foreign or destroyed elements while a collection loads; containers and children that are
-// destroyed or of another model; constructions that are rolled back.
+// destroyed or of another model; constructions that are rolled back; change notices of indexes
+// that the class does not have.
+#include <climits>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 
@@ -192,6 +196,47 @@ TEST_F(HostileInput, MalformedValuesReachNoProperty) {
   EXPECT_TRUE(bv->getMirror());
   EXPECT_EQ(bv->getRect(), rect(1, 2, 3, 4));
   EXPECT_TRUE(pv->isTopLevel());
+}
+
+// A change notice names a property index of the element's class. One beyond the class's highest
+// raises the framework's error and changes nothing: no event, no storage of the element in the
+// open transaction, no undo entry; the element then still takes notices of its own properties.
+TEST_F(HostileInput, AChangeNoticeOfAnIndexBeyondTheClassRaisesAndChangesNothing) {
+  unsigned long const highest = view::BlockViewImpl::highestIndex;
+  struct Row {
+    unsigned long index;
+    bool accepted;
+  };
+  Row const rows[] = {{highest, true}, {highest + 1, false}, {1ul << 30, false}, {ULONG_MAX, false}};
+  model->getEventLog().enable();
+  for (bool const inTransaction : {false, true}) {
+    for (Row const& row : rows) {
+      SCOPED_TRACE(std::to_string(row.index) + (inTransaction ? " in a transaction" : " outside a transaction"));
+      view::BlockView bv = blockView("bv");
+      for (bool const again : {false, true}) {  // the element's first notice, then one after a known bound
+        if (again) bv->setRotation(1.0);
+        std::size_t const undoDepth = model->undoDepth();
+        std::optional<Transaction> transaction;
+        if (inTransaction) transaction.emplace(model->beginTransaction(false));
+        std::size_t const events = model->getEventLog().events().size();
+        if (row.accepted) {
+          EXPECT_NO_THROW(bv->notifyModifying(row.index));
+          EXPECT_EQ(model->getEventLog().events().size(), events + 1);
+          EXPECT_EQ(model->getTransactionStorage(*bv) != nullptr, inTransaction);
+        } else {
+          EXPECT_EQ(raisedKey([&] { bv->notifyModifying(row.index); }), "framework");
+          EXPECT_EQ(model->getEventLog().events().size(), events);
+          EXPECT_EQ(model->getTransactionStorage(*bv), nullptr);
+        }
+        transaction.reset();  // rolled back
+        EXPECT_EQ(model->undoDepth(), undoDepth);
+      }
+      Transaction transaction = model->beginTransaction(false);
+      bv->setRotation(2.0);
+      transaction.commit(boost::none);
+      EXPECT_EQ(bv->getRotation(), 2.0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SegmentView: the waypoints kept per element in the process-wide map (made on the first read,
-// gone with the element or with a failed construction, safe across threads and after the
-// teardown at exit), their undo rules, the Connectibles reference list, and the builder.
+// gone with the element or with a failed construction, safe across threads and still in use
+// while the process exits), their undo rules, the Connectibles reference list, and the builder
+// (its points in the rollback, undo and redo of the creating transaction).
 #include <thread>
 
 #include "ElementTestSupport.h"
@@ -247,23 +248,84 @@ TEST_F(SegmentViews, ThreadsOnDifferentModelsShareTheMapSafely) {
   EXPECT_EQ(Impl::sparse_Waypoints.size(), before);
 }
 
-// After the teardown at exit a segment view that is still alive reads no waypoints and frees
-// nothing twice when it goes.
-TEST_F(SegmentViews, ElementsReleasedAfterTheTeardownAtExitTouchNothingFreed) {
+// The waypoints are not torn down at exit: a segment view of a model that a static holds still
+// reads and edits its waypoints while the process exits, and frees them when it goes.
+struct SegmentViewHeldUntilExit {
+  std::size_t const entriesBefore = Impl::sparse_Waypoints.size();
+  Model model = Model::create();
+  view::SegmentView s = view::SegmentView::create(model, ElementImpl::generateNewUuid());
+
+  ~SegmentViewHeldUntilExit() {
+    bool const reads = s->hasWaypoints() && s->getWaypoints()->size() == 1 &&
+                       s->getPropertyValue(package().property_SegmentView_Waypoints, Tag::PUBLIC_ACCESS).payload;
+    s->getWaypointsMutable()->push_back({2, 2});
+    bool const edits = s->getWaypoints()->size() == 2;
+    s = view::SegmentView();
+    model = Model();
+    std::_Exit(reads && edits && Impl::sparse_Waypoints.size() == entriesBefore ? 0 : 1);
+  }
+};
+
+TEST_F(SegmentViews, ElementsReleasedWhileTheProcessExitsKeepTheirWaypointsToTheEnd) {
   EXPECT_EXIT(
       {
-        Model late = Model::create();
-        view::SegmentView s = view::SegmentView::create(late, ElementImpl::generateNewUuid());
-        s->getWaypointsMutable()->push_back({1, 1});
-        Impl::sparse_Waypoints.tearDown();
-        bool const readsNone =
-            !s->hasWaypoints() && s->getWaypoints() == nullptr &&
-            s->getPropertyValue(package().property_SegmentView_Waypoints, Tag::PUBLIC_ACCESS).payload == nullptr;
-        s = view::SegmentView();
-        late = Model();
-        std::exit(readsNone ? 0 : 1);
+        static SegmentViewHeldUntilExit held;
+        held.s->getWaypointsMutable()->push_back({1, 1});
+        std::exit(2);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A builder's points meet the waypoints' own change records in the creating transaction: a
+// rollback takes the new segment view out whole, and undo and redo of the commit put back every
+// point, those of the builder and those added after the creation.
+class BuiltSegmentViews : public SegmentViews {
+ public:
+  void givePoint(view::SegmentView::Builder& builder) {
+    builder.setOrAdd(pkg.property_SegmentView_Waypoints, point(1, 2));
+  }
+};
+
+TEST_F(BuiltSegmentViews, ARollbackTakesOutASegmentViewBuiltWithPoints) {
+  view::NetworkView network = make<view::NetworkView>("network");
+  std::size_t const entries = Impl::sparse_Waypoints.size();
+  std::size_t const live = model->liveElementCount();
+  for (bool intoNetwork : {false, true}) {
+    {
+      Transaction transaction = model->beginTransaction(false);
+      view::SegmentView::Builder builder(model);
+      givePoint(builder);
+      view::SegmentView s = intoNetwork ? network->createIntoSegmentViews(builder, ElementImpl::generateNewUuid())
+                                        : as<view::SegmentView>(builder.create({}));
+      ASSERT_TRUE(s);
+      s->getWaypointsMutable()->push_back({3, 4});
+      EXPECT_EQ(points(s), (std::vector<geometry::Point2D>{{1, 2}, {3, 4}}));
+    }
+    EXPECT_EQ(model->liveElementCount(), live);
+    EXPECT_FALSE(network->hasSegmentViews());
+  }
+  model = Model();
+  EXPECT_EQ(Impl::sparse_Waypoints.size(), entries) << "nothing of the rolled-back views is left";
+}
+
+TEST_F(BuiltSegmentViews, UndoAndRedoKeepTheBuildersPointsAndThoseAddedLater) {
+  view::NetworkView network = make<view::NetworkView>("network");
+  Transaction transaction = model->beginTransaction(false);
+  view::SegmentView::Builder builder(model);
+  givePoint(builder);
+  view::SegmentView s = network->createIntoSegmentViews(builder, ElementImpl::generateNewUuid());
+  ASSERT_TRUE(s);
+  s->getWaypointsMutable()->genericAdd(point(3, 4));
+  transaction.commit();
+  std::vector<geometry::Point2D> const both{{1, 2}, {3, 4}};
+  EXPECT_EQ(points(s), both);
+  for (int round = 0; round < 2; ++round) {
+    model->undo();
+    EXPECT_FALSE(s->isAlive());
+    model->redo();
+    ASSERT_TRUE(s->isAlive());
+    EXPECT_EQ(points(s), both) << "round " << round;
+  }
 }
 
 }  // namespace

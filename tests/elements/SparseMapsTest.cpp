@@ -1,6 +1,6 @@
 // The process-wide maps of BlockView's sparse values: entries only for values that differ from
 // the default, none outliving its element, safe for threads working on different models and
-// after the maps were torn down at exit.
+// still in use while the process exits.
 #include <cmath>
 #include <limits>
 #include <map>
@@ -130,22 +130,34 @@ TEST(SparseMapTable, KeepsEveryEntryReachableThroughGrowthAndRemovals) {
   EXPECT_EQ(empty.size(), 0u);
 }
 
-// At exit the maps are torn down while elements of models held elsewhere may still be alive:
-// those elements later find the maps empty.
-TEST_F(SparseMaps, ElementsReleasedAfterTheTeardownAtExitTouchNothingFreed) {
+// The maps are not torn down at exit: an element of a model that a static holds is still read,
+// edited and released while the process exits, after main's statics are gone, and its entries
+// go with it.
+struct BlockViewHeldUntilExit {
+  std::size_t const mirrorsBefore = Impl::sparse_Mirror.size();
+  std::size_t const rotationsBefore = Impl::sparse_Rotation.size();
+  Model model = Model::create();
+  view::BlockView bv = view::BlockView::create(model, ElementImpl::generateNewUuid());
+
+  ~BlockViewHeldUntilExit() {
+    bool const reads = bv->getMirror() && bv->getRotation() == 7.0;
+    bv->setRotation(8.0);
+    bool const edits = bv->getRotation() == 8.0;
+    bv = view::BlockView();
+    model = Model();
+    bool const released =
+        Impl::sparse_Mirror.size() == mirrorsBefore && Impl::sparse_Rotation.size() == rotationsBefore;
+    std::_Exit(reads && edits && released ? 0 : 1);
+  }
+};
+
+TEST_F(SparseMaps, ElementsReleasedWhileTheProcessExitsKeepTheirValuesToTheEnd) {
   EXPECT_EXIT(
       {
-        Model late = Model::create();
-        view::BlockView bv = view::BlockView::create(late, ElementImpl::generateNewUuid());
-        bv->setMirror(true);
-        bv->setRotation(7.0);
-        Impl::sparse_Rotation.tearDown();
-        Impl::sparse_Mirror.tearDown();
-        bool const readsDefaults = !bv->getMirror() && bv->getRotation() == 0.0;
-        bv->setRotation(8.0);  // stored nowhere, changes nothing freed
-        bv = view::BlockView();
-        late = Model();
-        std::exit(readsDefaults ? 0 : 1);
+        static BlockViewHeldUntilExit held;
+        held.bv->setMirror(true);
+        held.bv->setRotation(7.0);
+        std::exit(2);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -115,6 +115,7 @@ class NodeImpl : public ModelElementImpl {
   void basicDisassociateAll() override;
   Changes* createChanges() const override;
   ModelElementImpl::Storage* createStorage() const override;
+  std::uint64_t propertyIndexBound() const noexcept override { return NODE_N + 1; }
   void copyValue(ModelElementImpl::Storage& storage, std::uint64_t index) const override;
   void copyStateFromStorage(ModelElementImpl::Storage& storage) override;
   meta::Property getPropertyByIndex(std::uint64_t index) const override;

@@ -39,7 +39,7 @@
 #include <unistd.h>
 #include <boost/uuid/uuid.hpp>
 
-#include "allocation/FailingAllocator.h"
+#include "allocation/CountdownAllocator.h"
 #include "elements/ElementClasses.h"
 #include "elements/internal/ElementOperations.h"
 #include "metamodel/MetaPackageDravik_lang_view.h"
@@ -66,8 +66,6 @@ namespace syntax = dravik::lang::syntax;
 using Tag = ModelElementImpl::ReflectionPrivateTag;
 using BuilderPtr = std::unique_ptr<ModelElement::Builder>;
 using Elements = std::map<std::string, std::string>;
-using failing_allocator::failAllocation;
-using failing_allocator::failureLeft;
 
 MetaPackageDravik_lang_view& pkg() { return *MetaPackageDravik_lang_view::getInstance(); }
 

@@ -1,8 +1,14 @@
 // The value marshalers: framework values to host value objects and back, empty values, sequences
-// and ordered sets, and the refusals of values and objects of another type.
+// and ordered sets, the refusals of values and objects of another type, and marshalers in use
+// while the process exits.
 #include "tests/scripting/ScriptingTestSupport.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <set>
+#include <thread>
 
 #include "metamodel/MetaPackageDravik_lang_view.h"
 #include "metamodel/values/ValueBoxing.h"
@@ -156,6 +162,55 @@ TEST_F(ScriptingTest, ValueClassesConstructZeroedValuesWhateverTheInputs) {
   EXPECT_EQ(members.superclasses().size(), 0u);
   EXPECT_EQ(std::string(members.methods().front()->getName()), "Rect2D");
   EXPECT_EQ(members.methods().front()->getSignature()->outputType, "dravik.lang.view.geometry.Rect2D");
+}
+
+// One worker's endless round: colours to host objects and back, many times through each
+// marshaler that the registry answers while it has one (the library's exit handlers take it
+// back), so that the exit finds the worker between a look-up and its last use. Any error or a
+// wrong value ends the process with a failing code.
+[[noreturn]] void marshalForever(std::atomic<int>& rounds) {
+  try {
+    vx::zero::meta::Type const type(package().datatype_Color);
+    for (;;) {
+      if (ValueMarshaler* marshaler = TypeMarshalerRegistrar::find(type)) {
+        for (int use = 0; use < 64; ++use) {
+          Color const colour{double(use), 0.5, 0, 1};
+          Var const object(marshaler->valueToQzArray(values::makeSingleValue<Color>(type, colour)));
+          qzArray_tag* array = object.get();
+          if (object.className() != "dravik.lang.view.style.Color" ||
+              !(marshaler->qzArrayToValue(array).getValue<Color>() == colour))
+            std::_Exit(4);
+        }
+      }
+      rounds.fetch_add(1, std::memory_order_release);
+    }
+  } catch (std::exception const& raised) {
+    std::fprintf(stderr, "worker failed: %s\n", raised.what());
+  } catch (...) {
+    std::fprintf(stderr, "worker failed\n");
+  }
+  std::_Exit(3);
+}
+
+// Exit with threads still marshalling: main returns once every worker has finished a round, and
+// the library's exit handlers take the marshalers back while the workers go on.
+using MarshalerExitDeathTest = ScriptingTest;
+TEST_F(MarshalerExitDeathTest, ThreadsStillMarshallingWhenMainReturnsUseNothingFreed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        constexpr int kWorkers = 4;
+        static std::atomic<int> rounds[kWorkers] = {};  // trivially destroyed: read until the end
+        // The host defines a package's classes on their first look-up, which is for one thread
+        // at a time: the colour class is looked up here first.
+        ASSERT_NE(zelt::COSClass::find(zelt::internal::makeInterned("dravik.lang.view.style.Color")), nullptr);
+        for (auto& counted : rounds) std::thread(marshalForever, std::ref(counted)).detach();
+        for (auto& counted : rounds)
+          while (counted.load(std::memory_order_acquire) < 2) std::this_thread::yield();
+        std::fprintf(stderr, "workers running;");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "workers running;");
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
-// The replaced global allocator of FailingAllocator.h: malloc and free, with a count of the
-// blocks not freed yet and a countdown to the allocation that fails.
-#include "FailingAllocator.h"
+// The replaced global allocator of the allocation failure tests (see CountdownAllocator.h).
+#include "CountdownAllocator.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
-namespace {
-std::atomic<long> g_countdown{0};    // > 0: the allocation that brings it to 0 fails
-std::atomic<long> g_outstanding{0};  // allocations not freed yet
+std::atomic<long> g_countdown{0};
+std::atomic<long> g_outstanding{0};
 
+namespace {
 void* allocate(std::size_t size) {
   if (g_countdown.load(std::memory_order_relaxed) > 0 && g_countdown.fetch_sub(1) == 1) throw std::bad_alloc();
   void* p = std::malloc(size == 0 ? 1 : size);
@@ -23,12 +21,6 @@ void release(void* p) noexcept {
   std::free(p);
 }
 }  // namespace
-
-namespace failing_allocator {
-void failAllocation(long n) { g_countdown.store(n); }
-bool failureLeft() { return g_countdown.load() > 0; }
-long outstanding() { return g_outstanding.load(); }
-}  // namespace failing_allocator
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
