@@ -1050,6 +1050,7 @@ void ModelImpl::releaseSpareRecords() noexcept {
 }
 
 bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
+  if (!element.m_alive) element.m_changedSinceCreationUndone = true;
   if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return false;
   // Taken by the innermost transaction already, so by every enclosing one (each notice reaches
   // them all): a collection's own notice right after its owner's costs no walk.
