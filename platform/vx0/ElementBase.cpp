@@ -147,6 +147,11 @@ void ModelElementImpl::checkAlive(ModelElementImpl const* element, char const* r
   throw DestroyedElementError(std::string("a destroyed ") + classOf(*element) + " cannot be given as " + role);
 }
 
+void ModelElementImpl::checkMayBeContained() const {
+  if (isAlive()) return;
+  throw DestroyedElementError("a destroyed " + classOf(*this) + " cannot be given a container");
+}
+
 void ModelElementImpl::_inverseAddThis(ModelElementImpl* self, ModelElementImpl* element,
                                        meta::Property const& opposite, bool fromSetter) {
   if (self) self->_inverseAddThis(element, opposite, fromSetter);
