@@ -83,7 +83,16 @@ std::uint64_t ModelElementImpl::propertyIndexBound() const noexcept { return UIN
 
 // --- destruction -----------------------------------------------------------------------------
 
-void ModelElementImpl::destroy() { destroyRecursively(true, true, true); }
+void ModelElementImpl::destroy() {
+  if (!isAlive()) return;
+  Transaction bracket = beginChangeBracket();
+  destroyRecursively(true, true, true);
+  if (bracket.isOpen()) bracket.commit();
+}
+
+Transaction ModelElementImpl::beginChangeBracket() const {
+  return m_model != nullptr ? m_model->beginChangeBracket() : Transaction();
+}
 
 void ModelElementImpl::destroyRecursively(bool disassociate, bool uncontain, bool notify) {
   if (!isAlive()) return;
