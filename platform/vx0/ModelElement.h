@@ -80,9 +80,10 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // property's old value into it (copyValue); later notices of the same property copy nothing.
   void notifyModifying(unsigned long index);
   // Destroys the element and everything it contains: destroyRecursively(true, true, true). The
-  // element stays allocated (held by its model) but is no longer alive. Recorded in the open
-  // transaction like every other change (undo brings it back); the public setters that
-  // disassociation calls open their own nested transactions.
+  // element stays allocated (held by its model) but is no longer alive. One public change: the
+  // whole cascade (disassociation, leaving the container, the contained elements) runs in a
+  // change bracket of its own, so that a destruction that raises leaves the state from before
+  // it, and one outside a transaction is one undo entry (undo brings the elements back).
   virtual void destroy();
   // Destroys this element (nothing when it is not alive): aboutToDestroy(); when `uncontain` is
   // set and the element is contained, makeUncontained(); then doDestroy(disassociate, notify).
@@ -123,6 +124,10 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // Raises DestroyedElementError when `element` is set and no longer alive; `role` names what it
   // was given as ("container", "child", ...) in the message. A null element passes.
   static void checkAlive(ModelElementImpl const* element, char const* role);
+  // Raises DestroyedElementError when this element is not alive (destroyed, or its creation taken
+  // back): such an element has no container and takes none, since its container would list a
+  // dead element. The container-link setters ask this before they change anything.
+  void checkMayBeContained() const;
 
   // Records an undoable change in the model's open transaction: `undo` restores the old state,
   // `redo` applies the change again. Outside a transaction the change is applied and not recorded.
@@ -272,6 +277,10 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
 
  protected:
   ~ModelElementImpl() override;
+
+  // The change bracket of one public change of this element (ModelImpl::beginChangeBracket); a
+  // transaction that is not open when the element's model is gone.
+  Transaction beginChangeBracket() const;
 
   // notifyModifying's check beyond the known bound: asks the class for it, raises for an index
   // beyond it, and keeps it for the next notices.

@@ -117,6 +117,105 @@ TEST_F(HostileInput, NoLiveElementEntersADestroyedOneAndNoDestroyedOneBecomesACh
   EXPECT_TRUE(deadPort->isTopLevel());
 }
 
+// A reflective set of the container link `link` with tag `tag`, given the container as a Container.
+template <class Container>
+auto reflectiveLink(meta::Property const& link, Tag const& tag) {
+  return [link, &tag](ModelElement const& element, ModelElement const& container) {
+    element->setPropertyValue(link, view::elements::makeElementValue(link, as<Container>(container)), tag);
+  };
+}
+
+// The other direction: an element that is not alive (destroyed, or its creation undone) is put
+// into no container by its container-link setter, typed or reflective, since the container's
+// collection would list a dead element. The refusal comes before anything changes: no event, no
+// transaction, no undo entry, neither end names the other. Clearing such an element's container
+// changes nothing, as it has none.
+TEST_F(HostileInput, NoDeadElementIsGivenAContainer) {
+  struct Row {
+    char const* name;
+    std::function<ModelElement()> makeElement;
+    std::function<ModelElement()> makeContainer;
+    std::function<void(ModelElement const&, ModelElement const&)> set;  // element, container (or none)
+    std::function<std::size_t(ModelElement const&)> listed;             // children the container lists
+  };
+  std::vector<Row> const rows = {
+      {"PortView::setBlockView", [&] { return ModelElement(portView("pv").get()); },
+       [&] { return ModelElement(blockView("bv").get()); },
+       [](ModelElement const& e, ModelElement const& c) {
+         as<view::PortView>(e)->setBlockView(as<view::BlockView>(c));
+       },
+       [](ModelElement const& c) { return as<view::BlockView>(c)->getPortViews()->size(); }},
+      {"BlockView::setGraphView", [&] { return ModelElement(blockView("bv").get()); },
+       [&] { return ModelElement(make<view::GraphView>("gv").get()); },
+       [](ModelElement const& e, ModelElement const& c) {
+         as<view::BlockView>(e)->setGraphView(as<view::GraphView>(c));
+       },
+       [](ModelElement const& c) { return as<view::GraphView>(c)->getBlockViews()->size(); }},
+      {"NetworkView::setGraphView", [&] { return ModelElement(make<view::NetworkView>("nv").get()); },
+       [&] { return ModelElement(make<view::GraphView>("gv").get()); },
+       [](ModelElement const& e, ModelElement const& c) {
+         as<view::NetworkView>(e)->setGraphView(as<view::GraphView>(c));
+       },
+       [](ModelElement const& c) { return as<view::GraphView>(c)->getNetworkViews()->size(); }},
+      {"SegmentView::setNetworkView", [&] { return ModelElement(make<view::SegmentView>("sv").get()); },
+       [&] { return ModelElement(make<view::NetworkView>("nv").get()); },
+       [](ModelElement const& e, ModelElement const& c) {
+         as<view::SegmentView>(e)->setNetworkView(as<view::NetworkView>(c));
+       },
+       [](ModelElement const& c) { return as<view::NetworkView>(c)->getSegmentViews()->size(); }},
+      {"reflective set of a segment view's NetworkView",
+       [&] { return ModelElement(make<view::SegmentView>("sv").get()); },
+       [&] { return ModelElement(make<view::NetworkView>("nv").get()); },
+       reflectiveLink<view::NetworkView>(pkg.property_SegmentView_NetworkView, Tag::PUBLIC_ACCESS),
+       [](ModelElement const& c) { return as<view::NetworkView>(c)->getSegmentViews()->size(); }},
+      {"reflective set of a port view's BlockView in memory", [&] { return ModelElement(portView("pv").get()); },
+       [&] { return ModelElement(blockView("bv").get()); },
+       reflectiveLink<view::BlockView>(pkg.property_PortView_BlockView, Tag::IN_MEMORY_ONLY),
+       [](ModelElement const& c) { return as<view::BlockView>(c)->getPortViews()->size(); }},
+  };
+  for (Row const& row : rows) {
+    for (bool const undone : {false, true}) {
+      for (bool const inTransaction : {false, true}) {
+        SCOPED_TRACE(std::string(row.name) + (undone ? ", creation undone" : ", destroyed") +
+                     (inTransaction ? ", in a transaction" : ""));
+        ModelElement const container = row.makeContainer();
+        ModelElement element;
+        {
+          Transaction transaction = model->beginTransaction(false);
+          element = row.makeElement();
+          transaction.commit();
+        }
+        if (undone)
+          model->undo();
+        else
+          destroy(element.get());
+        ASSERT_FALSE(element->isAlive());
+        std::size_t const undoDepth = model->undoDepth(), redoDepth = model->redoDepth();
+        std::optional<Transaction> transaction;
+        if (inTransaction) transaction.emplace(model->beginTransaction(false));
+        record();
+        EXPECT_EQ(raisedKey([&] { row.set(element, container); }), "destroyed");
+        EXPECT_EQ(trace(), std::vector<std::string>{}) << "no notice, no transaction";
+        EXPECT_TRUE(element->isTopLevel());
+        EXPECT_EQ(row.listed(container), 0u);
+        EXPECT_NO_THROW(row.set(element, ModelElement()));
+        EXPECT_EQ(trace(), std::vector<std::string>{}) << "clearing the container changes nothing";
+        transaction.reset();
+        EXPECT_EQ(model->undoDepth(), undoDepth);
+        EXPECT_EQ(model->redoDepth(), redoDepth);
+      }
+    }
+  }
+  view::PortView pv = portView("pv");
+  destroy(pv.get());
+  try {
+    pv->setBlockView(blockView("bv"));
+    ADD_FAILURE() << "a destroyed port view took a container";
+  } catch (DestroyedElementError const& raised) {
+    EXPECT_STREQ(raised.what(), "a destroyed dravik.lang.view.PortView cannot be given a container");
+  }
+}
+
 TEST_F(HostileInput, NoContainerLinkCrossesModels) {
   view::BlockView foreign = make<view::BlockView>("foreign", otherModel);
   view::PortView pv = portView("pv");
