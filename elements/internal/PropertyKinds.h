@@ -617,6 +617,10 @@ struct ContainerLink : PropertyKind<D> {
   template <class Self, class Container>
   static void set(Self& self, Container const& container) {
     guardProxy(self);
+    // An element that is not alive has no container (clearing it changes nothing) and takes none:
+    // the container's collection passes over such an element, so neither end may name the other.
+    if (!self.isAlive() && container.get() == nullptr) return;
+    self.checkMayBeContained();
     if (vx::zero::downcast<typename D::Container::Impl>(liveContainer(self)) == container.get()) return;
     // The checks that the container's collection makes when it is given the element: a container
     // of the same model, alive.

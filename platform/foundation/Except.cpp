@@ -5,6 +5,24 @@
 
 namespace resource_core {
 
+namespace {
+// A copy of `argument`: the value first, on its own, then the slot from it by a move that cannot
+// fail.
+MessageArgument copyArgument(MessageArgument const& argument) {
+  return std::visit([](auto const& value) { return MessageArgument(std::decay_t<decltype(value)>(value)); }, argument);
+}
+}  // namespace
+
+BaseMsgID::BaseMsgID(BaseMsgID const& other) : catalog(other.catalog), key(other.key) {
+  arguments.reserve(other.arguments.size());
+  for (MessageArgument const& argument : other.arguments) arguments.push_back(copyArgument(argument));
+}
+
+BaseMsgID& BaseMsgID::operator=(BaseMsgID const& other) {
+  if (this != &other) *this = BaseMsgID(other);
+  return *this;
+}
+
 void makeMessageId(BaseMsgID& record, char const* catalog, std::size_t catalogLength, char const* key,
                    std::size_t keyLength, std::uint32_t count) {
   record.arguments.assign(count, MessageArgument{std::int64_t{0}});

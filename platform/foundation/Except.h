@@ -27,10 +27,23 @@ using MessageArgument = std::variant<std::int64_t, std::string, std::u16string>;
 // A message id: the catalog that holds the text, the key inside it, and the arguments that fill
 // the text's placeholders, {0} first. A plain value; message classes derive from it without adding
 // fields or virtual functions.
+//
+// A copy builds each argument's value on its own first and then moves it into its slot, so that
+// an allocation that fails while a string argument is copied raises std::bad_alloc with nothing
+// half built (the variant's own copy is not used: with a throwing alternative it may destroy an
+// alternative that was never built). A failed copy leaves nothing behind; a failed assignment
+// leaves the target as it was.
 struct VX_FOUNDATION_API BaseMsgID {
   std::vector<MessageArgument> arguments;
   std::string catalog;
   std::string key;
+
+  BaseMsgID() = default;
+  BaseMsgID(BaseMsgID const& other);
+  BaseMsgID(BaseMsgID&&) noexcept = default;
+  BaseMsgID& operator=(BaseMsgID const& other);
+  BaseMsgID& operator=(BaseMsgID&&) noexcept = default;
+  ~BaseMsgID() = default;
 
   friend bool operator==(BaseMsgID const&, BaseMsgID const&) = default;
 };

@@ -83,7 +83,16 @@ std::uint64_t ModelElementImpl::propertyIndexBound() const noexcept { return UIN
 
 // --- destruction -----------------------------------------------------------------------------
 
-void ModelElementImpl::destroy() { destroyRecursively(true, true, true); }
+void ModelElementImpl::destroy() {
+  if (!isAlive()) return;
+  Transaction bracket = beginChangeBracket();
+  destroyRecursively(true, true, true);
+  if (bracket.isOpen()) bracket.commit();
+}
+
+Transaction ModelElementImpl::beginChangeBracket() const {
+  return m_model != nullptr ? m_model->beginChangeBracket() : Transaction();
+}
 
 void ModelElementImpl::destroyRecursively(bool disassociate, bool uncontain, bool notify) {
   if (!isAlive()) return;
@@ -145,6 +154,11 @@ void ModelElementImpl::checkCircularContainment(ModelElementImpl const* self, Mo
 void ModelElementImpl::checkAlive(ModelElementImpl const* element, char const* role) {
   if (element == nullptr || element->isAlive()) return;
   throw DestroyedElementError(std::string("a destroyed ") + classOf(*element) + " cannot be given as " + role);
+}
+
+void ModelElementImpl::checkMayBeContained() const {
+  if (isAlive()) return;
+  throw DestroyedElementError("a destroyed " + classOf(*this) + " cannot be given a container");
 }
 
 void ModelElementImpl::_inverseAddThis(ModelElementImpl* self, ModelElementImpl* element,

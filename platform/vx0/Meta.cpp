@@ -139,11 +139,15 @@ std::vector<Type> PackageImpl::getOwnedTypes() const {
   return collect<Type, TypeImpl>(m_model, [this](TypeImpl const& t) { return t.getOwningPackage().get() == this; });
 }
 
+// A package or structured type is destroyed with what it owns as one change (one bracket around
+// the nested ones of its parts).
 void PackageImpl::destroy() {
   if (!isAlive()) return;
+  Transaction bracket = beginChangeBracket();
   for (auto const& type : getOwnedTypes()) type->destroy();
   for (auto const& package : getSubpackages()) package->destroy();
   NamedElementImpl::destroy();
+  if (bracket.isOpen()) bracket.commit();
 }
 
 void PackageImpl::releaseReferences() {
@@ -189,8 +193,10 @@ std::vector<Property> StructuredTypeImpl::getOwnedProperties() const {
 
 void StructuredTypeImpl::destroy() {
   if (!isAlive()) return;
+  Transaction bracket = beginChangeBracket();
   for (auto const& property : getOwnedProperties()) property->destroy();
   TypeImpl::destroy();
+  if (bracket.isOpen()) bracket.commit();
 }
 
 // --- Class -----------------------------------------------------------------------------------

@@ -77,9 +77,10 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // A transaction that created the element, or encloses its creation, keeps no storage of it.
   void notifyModifying(unsigned long index);
   // Destroys the element and everything it contains: destroyRecursively(true, true, true). The
-  // element stays allocated (held by its model) but is no longer alive. Recorded in the open
-  // transaction like every other change (undo brings it back); the public setters that
-  // disassociation calls open their own nested transactions.
+  // element stays allocated (held by its model) but is no longer alive. One public change: the
+  // whole cascade (disassociation, leaving the container, the contained elements) runs in a
+  // change bracket of its own, so that a destruction that raises leaves the state from before
+  // it, and one outside a transaction is one undo entry (undo brings the elements back).
   virtual void destroy();
   // Destroys this element (nothing when it is not alive): aboutToDestroy(); when `uncontain` is
   // set and the element is contained, makeUncontained(); then doDestroy(disassociate, notify).
@@ -120,6 +121,10 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // Raises DestroyedElementError when `element` is set and no longer alive; `role` names what it
   // was given as ("container", "child", ...) in the message. A null element passes.
   static void checkAlive(ModelElementImpl const* element, char const* role);
+  // Raises DestroyedElementError when this element is not alive (destroyed, or its creation taken
+  // back): such an element has no container and takes none, since its container would list a
+  // dead element. The container-link setters ask this before they change anything.
+  void checkMayBeContained() const;
 
   // Records an undoable change in the model's open transaction: `undo` restores the old state,
   // `redo` applies the change again. Outside a transaction the change is applied and not recorded.
@@ -160,7 +165,10 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   virtual void didCreate() {}
   // Called once when the element's creation is taken back for good (rolled back, or undone and
   // no longer redoable): it will never be alive again, so what the element keeps outside itself
-  // (entries of process-wide maps) can go.
+  // (entries of process-wide maps) can go. Not called for an element changed after its creation
+  // was undone: that change, whose commit took the creation back, stays undoable and redoable, so
+  // what the element keeps outside itself goes only with the element (a change still under way
+  // when the creation is taken back goes on using it).
   virtual void creationTakenBack() noexcept {}
 
   // The id a proxy stands for; none for an element that is not a proxy.
@@ -256,6 +264,10 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
 
  protected:
   ~ModelElementImpl() override;
+
+  // The change bracket of one public change of this element (ModelImpl::beginChangeBracket); a
+  // transaction that is not open when the element's model is gone.
+  Transaction beginChangeBracket() const;
 
   // notifyModifying's check beyond the known bound: asks the class for it, raises for an index
   // beyond it, and keeps it for the next notices.

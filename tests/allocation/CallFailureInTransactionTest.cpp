@@ -3,7 +3,8 @@
 // the containments, of the plain references and of the waypoints) or a setter of a container
 // link or a containment. A call that raises leaves the state from just before it, not only that
 // of the transaction's start: both ends of containment and opposites, the former container's
-// collection, the order of the slots. The transaction then commits what it holds, and undo and
+// collection, the order of the slots. The same for the destruction of an element with what it
+// contains: the element and its children stay alive, with their references and container links. The transaction then commits what it holds, and undo and
 // redo of it restore the states around it.
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ namespace view = dravik::lang::view;
 namespace geometry = dravik::lang::view::geometry;
 
 // Two graph views with block views, port views and network views, a network view with segment
-// views, segment ends and waypoints, and a free port view; each element named.
+// views, segment ends and waypoints, a free port view, and ports that port views show; each
+// element named.
 struct World {
   Model model = Model::create();
   std::map<ModelElementImpl const*, std::string> names;
@@ -42,6 +44,7 @@ struct World {
   view::TerminatorView t1;
   view::JunctionView j1;
   view::style::Style style;
+  dravik::lang::syntax::Port port1, port2;
 
   template <class H>
   H make(std::string const& name) {
@@ -72,12 +75,16 @@ struct World {
     t1 = make<view::TerminatorView>("t1");
     j1 = make<view::JunctionView>("j1");
     style = make<view::style::Style>("style");
+    port1 = make<dravik::lang::syntax::Port>("port1");
+    port2 = make<dravik::lang::syntax::Port>("port2");
     g1->getBlockViewsMutable()->collectionAddElement(b1);
     g1->getBlockViewsMutable()->collectionAddElement(b2);
     g2->getBlockViewsMutable()->collectionAddElement(b3);
     p1->setBlockView(b1);
     p2->setBlockView(b1);
     p3->setBlockView(b3);
+    p1->setPort(port1);
+    p3->setPort(port1);
     b1->setStyle(style);
     g1->getNetworkViewsMutable()->collectionAddElement(n1);
     g2->getNetworkViewsMutable()->collectionAddElement(n2);
@@ -102,6 +109,7 @@ struct World {
     g2->getBlockViewsMutable()->collectionAddElement(b2);  // from g1
     p2->setBlockView(b3);                                  // from b1
     p2->setBlockView(b1);                                  // and back, now the last port of b1
+    p1->setPort(port2);
     n2->getSegmentEndViewsMutable()->collectionAddElement(j1);
     s1->getWaypointsMutable()->push_back(geometry::Point2D{3, 3});
     s1->getConnectiblesMutable()->collectionAddElement(p3);
@@ -132,7 +140,7 @@ struct World {
         out << " graph " << name(b->getGraphView().get()) << " style " << name(b->getStyle().get()) << " rotation "
             << b->getRotation() << " ports " << list(b->getPortViews());
       } else if (auto const* p = dynamic_cast<view::PortViewImpl const*>(e)) {
-        out << " block " << name(p->getBlockView().get());
+        out << " block " << name(p->getBlockView().get()) << " port " << name(p->getPort().get());
       } else if (auto const* n = dynamic_cast<view::NetworkViewImpl const*>(e)) {
         out << " graph " << name(n->getGraphView().get()) << " segments " << list(n->getSegmentViews()) << " ends "
             << list(n->getSegmentEndViews());
@@ -229,6 +237,11 @@ std::vector<Call> const& calls() {
       {"container setter moves a segment view", [](World& w) { w.s1->setNetworkView(w.n2); }},
       {"containment setter takes the style of another block view", [](World& w) { w.b3->setStyle(w.style); }},
       {"containment setter clears the style", [](World& w) { w.b1->setStyle(view::style::Style()); }},
+      // Destruction, with the element's references, its container and what it contains.
+      {"destroy of a port view with a port and a container", [](World& w) { w.p1->destroy(); }},
+      {"destroy of a block view with port views and a style", [](World& w) { w.b1->destroy(); }},
+      {"destroy of a network view with segment views and ends", [](World& w) { w.n1->destroy(); }},
+      {"destroy of a graph view with everything", [](World& w) { w.g1->destroy(); }},
   };
   return table;
 }

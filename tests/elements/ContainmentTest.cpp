@@ -223,6 +223,45 @@ TEST_F(Containment, DestructionTakesTheContainedChildrenAlongButNotProxies) {
   EXPECT_EQ(portNames(bv), (std::vector<std::string>{"p1", "p2", "p3"}));
 }
 
+// Outside a transaction, a destruction is one change of its own, as a setter is: one undo entry
+// that brings back the element, its references, its container and what it contains; redo takes
+// all of it again.
+TEST_F(Containment, DestructionOutsideATransactionIsOneUndoableChange) {
+  view::GraphView gv = make<view::GraphView>("gv");
+  view::BlockView bv = blockView("bv");
+  view::PortView pv = portView("pv");
+  syntax::Port port = make<syntax::Port>("port");
+  bv->setGraphView(gv);
+  pv->setBlockView(bv);
+  pv->setPort(port);
+  std::size_t const undoDepth = model->undoDepth();
+  auto expectAlive = [&] {
+    EXPECT_TRUE(bv->isAlive() && pv->isAlive());
+    EXPECT_EQ(gv->getBlockViews()->size(), 1u);
+    EXPECT_EQ(bv->getGraphView(), gv);
+    EXPECT_EQ(portNames(bv), std::vector<std::string>{"pv"});
+    EXPECT_EQ(pv->getBlockView(), bv);
+    EXPECT_EQ(pv->getPort(), port);
+  };
+  // The port view alone, then the block view with it: each time one entry, undone and redone.
+  for (ModelElementImpl* destroyed : std::initializer_list<ModelElementImpl*>{pv.get(), bv.get()}) {
+    SCOPED_TRACE("destroying " + nameOf(destroyed->getUuid()));
+    destroyed->destroy();
+    EXPECT_FALSE(pv->isAlive());
+    EXPECT_FALSE(pv->hasPort());
+    EXPECT_TRUE(bv->getPortViews()->empty());
+    EXPECT_EQ(gv->getBlockViews()->size(), destroyed == bv.get() ? 0u : 1u);
+    EXPECT_EQ(model->undoDepth(), undoDepth + 1);
+    model->undo();
+    expectAlive();
+    model->redo();
+    EXPECT_FALSE(destroyed->isAlive());
+    EXPECT_FALSE(pv->isAlive());
+    model->undo();
+    expectAlive();
+  }
+}
+
 // A style whose destruction makes its container forget it, as upkeep called back during the
 // destruction would: the container must keep the style alive until the call returns.
 class ForgettingStyle : public view::style::StyleImpl {

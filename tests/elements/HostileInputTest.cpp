@@ -117,6 +117,105 @@ TEST_F(HostileInput, NoLiveElementEntersADestroyedOneAndNoDestroyedOneBecomesACh
   EXPECT_TRUE(deadPort->isTopLevel());
 }
 
+// A reflective set of the container link `link` with tag `tag`, given the container as a Container.
+template <class Container>
+auto reflectiveLink(meta::Property const& link, Tag const& tag) {
+  return [link, &tag](ModelElement const& element, ModelElement const& container) {
+    element->setPropertyValue(link, view::elements::makeElementValue(link, as<Container>(container)), tag);
+  };
+}
+
+// The other direction: an element that is not alive (destroyed, or its creation undone) is put
+// into no container by its container-link setter, typed or reflective, since the container's
+// collection would list a dead element. The refusal comes before anything changes: no event, no
+// transaction, no undo entry, neither end names the other. Clearing such an element's container
+// changes nothing, as it has none.
+TEST_F(HostileInput, NoDeadElementIsGivenAContainer) {
+  struct Row {
+    char const* name;
+    std::function<ModelElement()> makeElement;
+    std::function<ModelElement()> makeContainer;
+    std::function<void(ModelElement const&, ModelElement const&)> set;  // element, container (or none)
+    std::function<std::size_t(ModelElement const&)> listed;             // children the container lists
+  };
+  std::vector<Row> const rows = {
+      {"PortView::setBlockView", [&] { return ModelElement(portView("pv").get()); },
+       [&] { return ModelElement(blockView("bv").get()); },
+       [](ModelElement const& e, ModelElement const& c) {
+         as<view::PortView>(e)->setBlockView(as<view::BlockView>(c));
+       },
+       [](ModelElement const& c) { return as<view::BlockView>(c)->getPortViews()->size(); }},
+      {"BlockView::setGraphView", [&] { return ModelElement(blockView("bv").get()); },
+       [&] { return ModelElement(make<view::GraphView>("gv").get()); },
+       [](ModelElement const& e, ModelElement const& c) {
+         as<view::BlockView>(e)->setGraphView(as<view::GraphView>(c));
+       },
+       [](ModelElement const& c) { return as<view::GraphView>(c)->getBlockViews()->size(); }},
+      {"NetworkView::setGraphView", [&] { return ModelElement(make<view::NetworkView>("nv").get()); },
+       [&] { return ModelElement(make<view::GraphView>("gv").get()); },
+       [](ModelElement const& e, ModelElement const& c) {
+         as<view::NetworkView>(e)->setGraphView(as<view::GraphView>(c));
+       },
+       [](ModelElement const& c) { return as<view::GraphView>(c)->getNetworkViews()->size(); }},
+      {"SegmentView::setNetworkView", [&] { return ModelElement(make<view::SegmentView>("sv").get()); },
+       [&] { return ModelElement(make<view::NetworkView>("nv").get()); },
+       [](ModelElement const& e, ModelElement const& c) {
+         as<view::SegmentView>(e)->setNetworkView(as<view::NetworkView>(c));
+       },
+       [](ModelElement const& c) { return as<view::NetworkView>(c)->getSegmentViews()->size(); }},
+      {"reflective set of a segment view's NetworkView",
+       [&] { return ModelElement(make<view::SegmentView>("sv").get()); },
+       [&] { return ModelElement(make<view::NetworkView>("nv").get()); },
+       reflectiveLink<view::NetworkView>(pkg.property_SegmentView_NetworkView, Tag::PUBLIC_ACCESS),
+       [](ModelElement const& c) { return as<view::NetworkView>(c)->getSegmentViews()->size(); }},
+      {"reflective set of a port view's BlockView in memory", [&] { return ModelElement(portView("pv").get()); },
+       [&] { return ModelElement(blockView("bv").get()); },
+       reflectiveLink<view::BlockView>(pkg.property_PortView_BlockView, Tag::IN_MEMORY_ONLY),
+       [](ModelElement const& c) { return as<view::BlockView>(c)->getPortViews()->size(); }},
+  };
+  for (Row const& row : rows) {
+    for (bool const undone : {false, true}) {
+      for (bool const inTransaction : {false, true}) {
+        SCOPED_TRACE(std::string(row.name) + (undone ? ", creation undone" : ", destroyed") +
+                     (inTransaction ? ", in a transaction" : ""));
+        ModelElement const container = row.makeContainer();
+        ModelElement element;
+        {
+          Transaction transaction = model->beginTransaction(false);
+          element = row.makeElement();
+          transaction.commit();
+        }
+        if (undone)
+          model->undo();
+        else
+          destroy(element.get());
+        ASSERT_FALSE(element->isAlive());
+        std::size_t const undoDepth = model->undoDepth(), redoDepth = model->redoDepth();
+        std::optional<Transaction> transaction;
+        if (inTransaction) transaction.emplace(model->beginTransaction(false));
+        record();
+        EXPECT_EQ(raisedKey([&] { row.set(element, container); }), "destroyed");
+        EXPECT_EQ(trace(), std::vector<std::string>{}) << "no notice, no transaction";
+        EXPECT_TRUE(element->isTopLevel());
+        EXPECT_EQ(row.listed(container), 0u);
+        EXPECT_NO_THROW(row.set(element, ModelElement()));
+        EXPECT_EQ(trace(), std::vector<std::string>{}) << "clearing the container changes nothing";
+        transaction.reset();
+        EXPECT_EQ(model->undoDepth(), undoDepth);
+        EXPECT_EQ(model->redoDepth(), redoDepth);
+      }
+    }
+  }
+  view::PortView pv = portView("pv");
+  destroy(pv.get());
+  try {
+    pv->setBlockView(blockView("bv"));
+    ADD_FAILURE() << "a destroyed port view took a container";
+  } catch (DestroyedElementError const& raised) {
+    EXPECT_STREQ(raised.what(), "a destroyed dravik.lang.view.PortView cannot be given a container");
+  }
+}
+
 TEST_F(HostileInput, NoContainerLinkCrossesModels) {
   view::BlockView foreign = make<view::BlockView>("foreign", otherModel);
   view::PortView pv = portView("pv");
@@ -156,6 +255,100 @@ TEST_F(HostileInput, ARolledBackConstructionLeavesNoSparseEntry) {
   EXPECT_EQ(view::BlockViewImpl::sparse_Mirror.size(), mirrors);
   EXPECT_EQ(view::BlockViewImpl::sparse_Rotation.size(), rotations);
   EXPECT_EQ(view::SegmentViewImpl::sparse_Waypoints.size(), waypoints);
+}
+
+// An element whose creation was undone is still edited as its setters allow: the edit outside a
+// transaction is one entry of its own, whose commit drops the redo entry and with it the creation
+// for good. The edit stays on the element, its entry undoes and redoes it, and nothing it works on
+// is freed under it (the waypoints and the sparse values live outside the element). Each case
+// runs on a model of its own; `made` runs before the undo.
+TEST_F(HostileInput, AnEditThatTakesBackTheCreationOfItsElementKeepsItsChange) {
+  auto waypointsOf = [](ModelElementImpl& e) {
+    std::string out;
+    for (geometry::Point2D const& p : static_cast<view::SegmentViewImpl&>(e).getWaypoints()->values())
+      out += "(" + std::to_string(int(p.X)) + "," + std::to_string(int(p.Y)) + ")";
+    return out;
+  };
+  auto connectiblesOf = [](ModelElementImpl& e) {
+    return std::to_string(static_cast<view::SegmentViewImpl&>(e).getConnectibles()->size());
+  };
+  auto segmentViewsOf = [](ModelElementImpl& e) {
+    return std::to_string(static_cast<view::JunctionViewImpl&>(e).getSegmentViews()->size());
+  };
+  auto rotationOf = [](ModelElementImpl& e) {
+    return std::to_string(int(static_cast<view::BlockViewImpl&>(e).getRotation()));
+  };
+  auto mirrorOf = [](ModelElementImpl& e) { return static_cast<view::BlockViewImpl&>(e).getMirror() ? "on" : "off"; };
+  auto rectOf = [](ModelElementImpl& e) {
+    return std::to_string(int(static_cast<view::BlockViewImpl&>(e).getRect().Location.X));
+  };
+  auto segmentView = [&] { return ModelElement(make<view::SegmentView>("sv").get()); };
+  auto blockView = [&] { return ModelElement(this->blockView("bv").get()); };
+  Value const point = view::values::makeSingleValue(meta::Type(pkg.datatype_Point2D), geometry::Point2D{1, 2});
+  struct Case {
+    char const* name;
+    std::function<ModelElement()> make;
+    std::function<void(ModelElementImpl&)> made;
+    std::function<void(ModelElementImpl&)> edit;
+    std::function<std::string(ModelElementImpl&)> read;
+    std::string before, after;
+  };
+  auto const sv = [](ModelElementImpl& e) -> view::SegmentViewImpl& { return static_cast<view::SegmentViewImpl&>(e); };
+  auto const bv = [](ModelElementImpl& e) -> view::BlockViewImpl& { return static_cast<view::BlockViewImpl&>(e); };
+  auto const nothing = [](ModelElementImpl&) {};
+  std::vector<Case> const cases = {
+      {"push_back to waypoints read before the undo", segmentView,
+       [&](ModelElementImpl& e) { sv(e).getWaypointsMutable(); },
+       [&](ModelElementImpl& e) {
+         sv(e).getWaypointsMutable()->push_back({1, 2});
+       },
+       waypointsOf, "", "(1,2)"},
+      {"genericAdd to waypoints first read after it", segmentView, nothing,
+       [&](ModelElementImpl& e) { sv(e).getWaypointsMutable()->genericAdd(point); }, waypointsOf, "", "(1,2)"},
+      {"genericInsert into waypoints", segmentView, [&](ModelElementImpl& e) { sv(e).getWaypointsMutable(); },
+       [&](ModelElementImpl& e) {
+         dynamic_cast<GenericPrimitiveSequenceInterface&>(*sv(e).getWaypointsMutable()->getGenericInterface())
+             .genericInsert(point, 0);
+       },
+       waypointsOf, "", "(1,2)"},
+      {"an add to a reference list", segmentView, nothing,
+       [&](ModelElementImpl& e) { sv(e).getConnectiblesMutable()->collectionAddElement(portView("pv")); },
+       connectiblesOf, "0", "1"},
+      {"an add to a reference list with an opposite",
+       [&] { return ModelElement(make<view::JunctionView>("jv").get()); }, nothing,
+       [&](ModelElementImpl& e) {
+         static_cast<view::JunctionViewImpl&>(e).getSegmentViewsMutable()->collectionAddElement(
+             make<view::SegmentView>("other"));
+       },
+       segmentViewsOf, "0", "1"},
+      {"a sparse real", blockView, nothing, [&](ModelElementImpl& e) { bv(e).setRotation(45); }, rotationOf, "0", "45"},
+      {"a sparse bool", blockView, nothing, [&](ModelElementImpl& e) { bv(e).setMirror(true); }, mirrorOf, "off", "on"},
+      {"a field", blockView, nothing, [&](ModelElementImpl& e) { bv(e).setRect(rect(7, 0, 1, 1)); }, rectOf, "0", "7"},
+  };
+  std::size_t const waypointEntries = view::SegmentViewImpl::sparse_Waypoints.size();
+  std::size_t const rotations = view::BlockViewImpl::sparse_Rotation.size();
+  std::size_t const mirrors = view::BlockViewImpl::sparse_Mirror.size();
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    model = Model::create();
+    ModelElement const element = c.make();
+    c.made(*element);
+    model->undo();
+    ASSERT_FALSE(element->isAlive());
+    EXPECT_EQ(raisedKey([&] { c.edit(*element); }), "");
+    EXPECT_FALSE(element->isAlive());
+    EXPECT_EQ(model->redoDepth(), 0u) << "the edit's entry dropped the creation";
+    EXPECT_EQ(c.read(*element), c.after) << "the edit stays";
+    model->undo();
+    EXPECT_EQ(c.read(*element), c.before);
+    model->redo();
+    EXPECT_EQ(c.read(*element), c.after);
+    EXPECT_FALSE(element->isAlive());
+  }
+  model = Model();
+  EXPECT_EQ(view::SegmentViewImpl::sparse_Waypoints.size(), waypointEntries) << "the entries went with the elements";
+  EXPECT_EQ(view::BlockViewImpl::sparse_Rotation.size(), rotations);
+  EXPECT_EQ(view::BlockViewImpl::sparse_Mirror.size(), mirrors);
 }
 
 // Malformed values given to the reflective setters are refused before anything is stored: no

@@ -68,11 +68,13 @@ TEST_P(StaleRoot, IsHandledBeforeTheNewRootIsCreated) {
   log.enable();
   View* const view = View::getInstance();
 
-  // Transactions and the fate of the root UUID, in order.
+  // The build's own transactions (the outermost ones; a destruction's parts run in brackets
+  // nested in them) and the fate of the root UUID, in order.
   std::vector<std::string> sequence;
   for (ModelEvent const& e : log.events()) {
-    bool const transactionEvent =
-        e.kind == ModelEvent::Kind::Begin || e.kind == ModelEvent::Kind::Commit || e.kind == ModelEvent::Kind::Rollback;
+    bool const transactionEvent = (e.kind == ModelEvent::Kind::Begin || e.kind == ModelEvent::Kind::Commit ||
+                                   e.kind == ModelEvent::Kind::Rollback) &&
+                                  e.index == 1;
     bool const rootEvent =
         (e.kind == ModelEvent::Kind::Created || e.kind == ModelEvent::Kind::Destroyed) && e.element == viewRootUuid();
     if (transactionEvent || rootEvent) sequence.push_back(e.toString());
