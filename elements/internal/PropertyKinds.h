@@ -71,9 +71,27 @@ struct PropertyKind {
   }
 };
 
+// Whether `field = value` cannot fail: by the type's own word, or for an optional of a trivially
+// copyable value (whose assignment says nothing).
+template <class Field, class T>
+constexpr bool kStoreCannotFail = std::is_nothrow_assignable_v<Field&, T const&>;
+template <class U>
+constexpr bool kStoreCannotFail<boost::optional<U>, boost::optional<U>> = std::is_trivially_copyable_v<U>;
+
 // The old value of a property stored in one field of the element is a plain copy of that field.
 template <class D>
 struct FieldSnapshot : PropertyKind<D> {
+  // A setter's notice before it stores `value` into the field as its last step: when that store
+  // cannot fail, the setter's bracket keeps no old value of the field, which it would only drop
+  // at its commit (ModelElementImpl::notifyModifyingBeforeFinalStore).
+  template <class Self, class T>
+  static void noticeBeforeStore(Self& self, T const&) {
+    if constexpr (kStoreCannotFail<std::remove_cvref_t<decltype(self.*D::field)>, T>)
+      self.notifyModifyingBeforeFinalStore(D::index);
+    else
+      self.notifyModifying(D::index);
+  }
+
   static constexpr bool exchangeable = true;
 
   template <class Self, class Storage>
@@ -107,7 +125,7 @@ struct ValueProperty : FieldSnapshot<D> {
     guardProxy(self);
     if (value == self.*D::field) return;
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    FieldSnapshot<D>::noticeBeforeStore(self, value);
     self.*D::field = value;
     bracket.commit();
   }
@@ -172,7 +190,7 @@ struct OptionalValueProperty : FieldSnapshot<D> {
     guardProxy(self);
     if (same(value, self.*D::field)) return;
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    FieldSnapshot<D>::noticeBeforeStore(self, value);
     self.*D::field = value;
     bracket.commit();
   }

@@ -53,15 +53,19 @@ void ModelElementImpl::notifyCreated() {
   didCreate();
 }
 
-void ModelElementImpl::notifyModifying(unsigned long index) {
+inline void ModelElementImpl::announceModifying(unsigned long index, bool finalStore) {
   // One compare per notice: the class is asked only for an index beyond what this element knows.
   if (index >= m_knownPropertyBound) [[unlikely]]
     checkPropertyIndex(index);
   if (!m_model) return;
   m_model->ensureEditable("modify an element");
   m_model->getEventLog().record(ModelEvent::Kind::Modifying, m_uuid, static_cast<long>(index));
-  m_model->noteModifying(*this, index);
+  m_model->noteModifying(*this, index, finalStore);
 }
+
+void ModelElementImpl::notifyModifying(unsigned long index) { announceModifying(index, false); }
+
+void ModelElementImpl::notifyModifyingBeforeFinalStore(unsigned long index) { announceModifying(index, true); }
 
 void ModelElementImpl::checkPropertyIndex(unsigned long index) {
   std::uint64_t const bound = propertyIndexBound();

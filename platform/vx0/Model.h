@@ -251,8 +251,10 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // not taken it yet. True when no other record of the change is needed: each of those
   // transactions then holds it (none does for an element not yet announced, or created in every
   // open transaction); false outside a transaction, while recording is off, or for an element
-  // that keeps no storage (it then records its changes itself).
-  bool noteModifying(ModelElementImpl& element, std::uint64_t index);
+  // that keeps no storage (it then records its changes itself). `finalStore`: the innermost open
+  // transaction is the change bracket of a change that stores only what cannot fail after this
+  // notice (ModelElementImpl::notifyModifyingBeforeFinalStore); a nested one keeps nothing then.
+  bool noteModifying(ModelElementImpl& element, std::uint64_t index, bool finalStore = false);
   // Called before a container-link change: makes sure every open transaction has a storage of
   // the element (which keeps the old link). False when the element keeps no storage (it then
   // records its changes itself).

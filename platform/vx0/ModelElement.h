@@ -76,6 +76,12 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // property's old value into it (copyValue); later notices of the same property copy nothing.
   // A transaction that created the element, or encloses its creation, keeps no storage of it.
   void notifyModifying(unsigned long index);
+  // notifyModifying for a public change whose only step after this notice is a store that cannot
+  // fail, inside the change bracket the change opened just before: that bracket then always
+  // commits what the notice announces, so it keeps no old value of the property (the enclosing
+  // transactions keep theirs as before). Saves a setter inside a transaction the record that its
+  // bracket would make and drop at its commit.
+  void notifyModifyingBeforeFinalStore(unsigned long index);
   // Destroys the element and everything it contains: destroyRecursively(true, true, true). The
   // element stays allocated (held by its model) but is no longer alive. One public change: the
   // whole cascade (disassociation, leaving the container, the contained elements) runs in a
@@ -272,6 +278,8 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // notifyModifying's check beyond the known bound: asks the class for it, raises for an index
   // beyond it, and keeps it for the next notices.
   void checkPropertyIndex(unsigned long index);
+  // The two notices' shared body (see noteModifying's `finalStore`).
+  void announceModifying(unsigned long index, bool finalStore);
 
   // Called by the model whenever the element becomes alive in it (creation, undo of a destruction
   // or of a rolled-back creation) and when it stops being alive.

@@ -1009,7 +1009,7 @@ void ModelImpl::releaseSpareRecords() noexcept {
   m_spareStorageCount = 0;
 }
 
-bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
+bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index, bool finalStore) {
   if (!element.m_alive) element.m_changedSinceCreationUndone = true;
   if (m_suppressRecording > 0 || m_open.empty()) return false;
   // What an element is given before it is announced (a builder's values) is part of its creation.
@@ -1021,10 +1021,14 @@ bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
       newest != nullptr && newest->level() + 1 == m_open.size() && newest->holds(index))
     return true;
   std::size_t const first = firstKeepingLevel(element);
-  if (first == m_open.size()) return true;      // created in every open level: nothing to keep
+  // A nested change bracket whose change cannot fail after this notice never rolls it back: it
+  // keeps no record, which it would make and drop at its commit (an outermost one keeps its
+  // record for the undo entry).
+  std::size_t const end = finalStore && m_open.size() > 1 && m_open.back().bracket ? m_open.size() - 1 : m_open.size();
+  if (first >= end) return true;                // created in every keeping level: nothing to keep
   RecordingSuppressor copying(this);            // copying old values may load; that is no change
   ModelElementImpl::Storage* copied = nullptr;  // where the enclosing level copied the value now
-  for (std::size_t level = first; level < m_open.size(); ++level) {
+  for (std::size_t level = first; level < end; ++level) {
     StorageRecord* record = storageAt(level, element);
     if (record == nullptr) return false;
     copied = record->take(index, copied);
