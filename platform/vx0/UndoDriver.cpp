@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <boost/uuid/uuid_io.hpp>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/vx0/ChangeStorage.h"
 #include "platform/vx0/CollectionUndoLink.h"
@@ -725,11 +726,12 @@ class ModelImpl::StorageRecord final : public ChangeRecord {
   // Copies the old value of property `index` into `target`, taken as `how` says.
   void copyInto(Storage& target, std::uint64_t index, Storage::Copying how) {
     how.index = index;
-    target.m_copying = &how;
+    // A copy that starts another into the same storage gives it back its terms when it ends.
     struct Done {
       Storage& target;
-      ~Done() { target.m_copying = nullptr; }
-    } const done{target};
+      Storage::Copying const* outer;
+      ~Done() { target.m_copying = outer; }
+    } const done{target, std::exchange(target.m_copying, &how)};
     m_element->copyValue(target, index);
   }
   // Takes the state to go back to into the counterpart storage: the storage that the previous
