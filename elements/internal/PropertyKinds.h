@@ -974,12 +974,6 @@ struct SparseSequenceProperty : OutsideEntry<D> {
     auto const* sequence = peek(self);
     return sequence != nullptr && !sequence->empty();
   }
-  // Whether the element's sequence is held from outside the model; makes nothing.
-  template <class Self>
-  static bool isHeld(Self const& self) {
-    auto const* sequence = peek(self);
-    return sequence != nullptr && sequence->isHeld();
-  }
 
   template <class Self>
   static bool reflectHas(Self const& self, Tag const&) {
@@ -1219,20 +1213,6 @@ template <class L, class Self>
 void forgetSparseValues(Self const& self) noexcept {
   L::forEach([&](auto p) {
     if constexpr (requires { decltype(p)::forget(self); }) decltype(p)::forget(self);
-  });
-}
-
-// The same for a creation taken back for good, but for a collection that something outside the
-// model holds by its address (a host object bound to it): that one stays, as the element stays
-// allocated while its holder keeps the element's reference, and goes with the element.
-template <class L, class Self>
-void forgetSparseValuesOfTakenBack(Self const& self) noexcept {
-  L::forEach([&](auto p) {
-    if constexpr (requires { decltype(p)::forget(self); }) {
-      if constexpr (requires { decltype(p)::isHeld(self); })
-        if (decltype(p)::isHeld(self)) return;
-      decltype(p)::forget(self);
-    }
   });
 }
 

@@ -58,10 +58,6 @@ class VX_ZERO_API ElementImpl : public RefCounted, public PooledAllocation {
   // checks a notice against it and asks the class only for a higher index); 0 until asked. Also
   // in what would be padding.
   std::uint16_t m_knownPropertyBound = 0;
-  // Set by a change notice while the element is not alive, cleared when its creation is undone: a
-  // change after that undo is recorded in an entry whose commit drops the creation for good, and
-  // that entry goes on undoing and redoing the change. Also in what would be padding.
-  bool m_changedSinceCreationUndone = false;
   ModelImpl* m_model = nullptr;
   // Container link: kept here for the containment bookkeeping of the element classes. The
   // container is not counted: the model keeps every element it ever held allocated.

@@ -163,13 +163,6 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // Hooks around creation and destruction; the framework's do nothing.
   virtual void aboutToDestroy() {}
   virtual void didCreate() {}
-  // Called once when the element's creation is taken back for good (rolled back, or undone and
-  // no longer redoable): it will never be alive again, so what the element keeps outside itself
-  // (entries of process-wide maps) can go. Not called for an element changed after its creation
-  // was undone: that change, whose commit took the creation back, stays undoable and redoable, so
-  // what the element keeps outside itself goes only with the element (a change still under way
-  // when the creation is taken back goes on using it).
-  virtual void creationTakenBack() noexcept {}
 
   // The id a proxy stands for; none for an element that is not a proxy.
   boost::optional<ProxyId> getProxyId() const;
