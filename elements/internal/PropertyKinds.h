@@ -107,7 +107,7 @@ struct ValueProperty : FieldSnapshot<D> {
     guardProxy(self);
     if (value == self.*D::field) return;
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     self.*D::field = value;
     bracket.commit();
   }
@@ -172,7 +172,7 @@ struct OptionalValueProperty : FieldSnapshot<D> {
     guardProxy(self);
     if (same(value, self.*D::field)) return;
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     self.*D::field = value;
     bracket.commit();
   }
@@ -291,7 +291,7 @@ struct SparseValueProperty : OutsideEntry<D> {
     guardProxy(self);
     if (value == get(self)) return;
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     store(self, value);
     bracket.commit();
   }
@@ -422,13 +422,13 @@ struct ElementField : FieldSnapshot<D> {
   static void inverseAdd(Self& self, vx::zero::ModelElement const& element) {
     using H = std::remove_cvref_t<decltype(self.*D::field)>;
     H const handle = requireTyped<H>(element);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     basicSet(self, handle);
   }
   // Clears the end whatever element is named.
   template <class Self>
   static void inverseRemove(Self& self, vx::zero::ModelElement const&) {
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     clear(self);
   }
   template <class Self>
@@ -459,7 +459,7 @@ struct PlainReference : ElementField<D> {
     if (current.get() == handle.get()) return;
     self.checkCompatibleModel(handle.get(), PropertyKind<D>::property());
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     ElementField<D>::basicSet(self, handle);
     bracket.commit();
   }
@@ -524,7 +524,7 @@ struct SingleContainment : ElementField<D> {
       vx::zero::ModelElementImpl::checkAlive(handle.get(), "child");
     }
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     if (auto const& old = self.*D::field; isLive(old)) vx::zero::ModelElementImpl::_basicSetUncontained(old.get());
     ElementField<D>::basicSet(self, handle);
     if (isLive(handle)) self._setContainedByThis(handle.get(), property);
@@ -538,7 +538,7 @@ struct SingleContainment : ElementField<D> {
   static void destroyContained(Self& self, bool disassociate, bool notify) {
     auto const child = self.*D::field;
     if (!isLive(child)) return;
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     child->destroyRecursively(disassociate, false, notify);
     ElementField<D>::clear(self);
   }
@@ -628,7 +628,7 @@ struct ContainerLink : PropertyKind<D> {
     vx::zero::ModelElementImpl::checkAlive(container.get(), "container");
     self.checkCircularContainment(static_cast<vx::zero::ModelElementImpl const*>(container.get()));
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     if (!self.isTopLevel()) self.makeUncontained();
     basicSet(self, container);
     self._inverseAddThis(container.get(), opposite(), true);
@@ -672,7 +672,7 @@ struct ContainerLink : PropertyKind<D> {
   template <class Self>
   static void inverseAdd(Self& self, vx::zero::ModelElement const& element) {
     auto const container = requireTyped<typename D::Container>(element);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     if (!self.isTopLevel()) self.makeUncontained();
     basicSet(self, container);
   }
@@ -680,7 +680,7 @@ struct ContainerLink : PropertyKind<D> {
   // property here (the container is the caller).
   template <class Self>
   static void inverseRemove(Self& self, vx::zero::ModelElement const&) {
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     basicSet(self, typename D::Container());
   }
   template <class Self>
@@ -829,7 +829,7 @@ struct ManyProperty : PropertyKind<D> {
   template <class Self>
   static void inverseAdd(Self& self, vx::zero::ModelElement const& element) {
     requireKind<typename D::Element>(element);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     vx::zero::ModelElementImpl::_basicAdd(collection(self), element);
   }
   // The collection records the removal itself; an absent one has nothing to remove. An element

@@ -54,23 +54,19 @@ void ModelElementImpl::notifyCreated() {
 }
 
 void ModelElementImpl::notifyModifying(unsigned long index) {
-  // One compare per notice: the class is asked only for an index beyond what this element knows.
-  if (index >= m_knownPropertyBound) [[unlikely]]
-    checkPropertyIndex(index);
-  if (!m_model) return;
-  m_model->ensureEditable("modify an element");
-  m_model->getEventLog().record(ModelEvent::Kind::Modifying, m_uuid, static_cast<long>(index));
-  m_model->noteModifying(*this, index);
-}
-
-void ModelElementImpl::checkPropertyIndex(unsigned long index) {
-  std::uint64_t const bound = propertyIndexBound();
-  if (index >= bound) {
+  if (index >= propertyIndexBound()) [[unlikely]] {
     meta::Class const& metaClass = getMetaClass();
     throw FrameworkError("notifyModifying: " + std::to_string(index) + " is no property index of " +
                          (metaClass ? metaClass->getQualifiedNameNarrow() : std::string("the element's class")));
   }
-  m_knownPropertyBound = static_cast<std::uint16_t>(std::min<std::uint64_t>(bound, UINT16_MAX));
+  notifyModifyingOwnProperty(index);
+}
+
+void ModelElementImpl::notifyModifyingOwnProperty(unsigned long index) {
+  if (!m_model) return;
+  m_model->ensureEditable("modify an element");
+  m_model->getEventLog().record(ModelEvent::Kind::Modifying, m_uuid, static_cast<long>(index));
+  m_model->noteModifying(*this, index);
 }
 
 meta::Property ModelElementImpl::containmentFeature() const { return meta::Property(m_containmentFeature); }

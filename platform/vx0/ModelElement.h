@@ -76,6 +76,10 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // property's old value into it (copyValue); later notices of the same property copy nothing.
   // A transaction that created the element, or encloses its creation, keeps no storage of it.
   void notifyModifying(unsigned long index);
+  // The same without the check of the index, for a caller whose index is a property index of
+  // the element's class by construction (the element classes' generated accessors): a notice on
+  // their hot path costs no virtual call.
+  void notifyModifyingOwnProperty(unsigned long index);
   // Destroys the element and everything it contains: destroyRecursively(true, true, true). The
   // element stays allocated (held by its model) but is no longer alive. One public change: the
   // whole cascade (disassociation, leaving the container, the contained elements) runs in a
@@ -250,9 +254,9 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // The property of index `index`: an empty handle for an index no class has.
   virtual meta::Property getPropertyByIndex(std::uint64_t index) const;
   // One past the highest index that the element's class announces changes of (its highest
-  // property index + 1): notifyModifying refuses any index from there on. Asked once per element
-  // and kept. The framework's names no bound: its elements keep no undo storage, which a notice
-  // would size; a class that keeps storages answers with their property count.
+  // property index + 1): notifyModifying refuses any index from there on. The framework's names
+  // no bound: its elements keep no undo storage, which a notice would size; a class that keeps
+  // storages answers with their property count.
   virtual std::uint64_t propertyIndexBound() const noexcept;
 
  protected:
@@ -261,10 +265,6 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // The change bracket of one public change of this element (ModelImpl::beginChangeBracket); a
   // transaction that is not open when the element's model is gone.
   Transaction beginChangeBracket() const;
-
-  // notifyModifying's check beyond the known bound: asks the class for it, raises for an index
-  // beyond it, and keeps it for the next notices.
-  void checkPropertyIndex(unsigned long index);
 
   // Called by the model whenever the element becomes alive in it (creation, undo of a destruction
   // or of a rolled-back creation) and when it stops being alive.
