@@ -520,8 +520,8 @@ struct SingleContainment : ElementField<D> {
     self.checkCompatibleModel(handle.get(), property);
     // No live child enters a destroyed element, and no destroyed element becomes a child.
     if (handle.get() != nullptr) {
-      vx::zero::ModelElementImpl::checkAlive(&self, "container");
-      vx::zero::ModelElementImpl::checkAlive(handle.get(), "child");
+      vx::zero::ModelElementImpl::checkAlive(&self, "as container");
+      vx::zero::ModelElementImpl::checkAlive(handle.get(), "as child");
     }
     SetterBracket bracket(self);
     self.notifyModifyingOwnProperty(D::index);
@@ -546,7 +546,7 @@ struct SingleContainment : ElementField<D> {
   // Creates the child from `builder` in one transaction with its placing.
   template <class H, class Self>
   static H createInto(Self& self, vx::zero::ModelElement::Builder& builder, boost::uuids::uuid const& uuid) {
-    vx::zero::ModelElementImpl::checkAlive(&self, "container");  // before the child is made
+    vx::zero::ModelElementImpl::checkAlive(&self, "as container");  // before the child is made
     builder.setModel(self.getModel());
     SetterBracket bracket(self);
     H const child = requireTyped<H>(builder.create(uuid));
@@ -619,13 +619,13 @@ struct ContainerLink : PropertyKind<D> {
     guardProxy(self);
     // An element that is not alive has no container (clearing it changes nothing) and takes none:
     // the container's collection passes over such an element, so neither end may name the other.
-    if (!self.isAlive() && container.get() == nullptr) return;
-    self.checkMayBeContained();
+    if (container.get() == nullptr && !self.isAlive()) return;
+    vx::zero::ModelElementImpl::checkAlive(&self, "a container");
     if (vx::zero::downcast<typename D::Container::Impl>(liveContainer(self)) == container.get()) return;
     // The checks that the container's collection makes when it is given the element: a container
     // of the same model, alive.
     self.checkCompatibleModel(container.get(), PropertyKind<D>::property());
-    vx::zero::ModelElementImpl::checkAlive(container.get(), "container");
+    vx::zero::ModelElementImpl::checkAlive(container.get(), "as container");
     self.checkCircularContainment(static_cast<vx::zero::ModelElementImpl const*>(container.get()));
     SetterBracket bracket(self);
     self.notifyModifyingOwnProperty(D::index);
@@ -871,7 +871,7 @@ struct ManyProperty : PropertyKind<D> {
   // Creates the child from `builder` in one transaction with its adding.
   template <class H, class Self>
   static H createInto(Self& self, vx::zero::ModelElement::Builder& builder, boost::uuids::uuid const& uuid) {
-    vx::zero::ModelElementImpl::checkAlive(&self, "container");  // before the child is made
+    vx::zero::ModelElementImpl::checkAlive(&self, "as container");  // before the child is made
     builder.setModel(self.getModel());
     SetterBracket bracket(self);
     H const child = requireTyped<H>(builder.create(uuid));

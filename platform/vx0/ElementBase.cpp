@@ -153,12 +153,7 @@ void ModelElementImpl::checkCircularContainment(ModelElementImpl const* self, Mo
 
 void ModelElementImpl::checkAlive(ModelElementImpl const* element, char const* role) {
   if (element == nullptr || element->isAlive()) return;
-  throw DestroyedElementError(std::string("a destroyed ") + classOf(*element) + " cannot be given as " + role);
-}
-
-void ModelElementImpl::checkMayBeContained() const {
-  if (isAlive()) return;
-  throw DestroyedElementError("a destroyed " + classOf(*this) + " cannot be given a container");
+  throw DestroyedElementError(std::string("a destroyed ") + classOf(*element) + " cannot be given " + role);
 }
 
 void ModelElementImpl::_inverseAddThis(ModelElementImpl* self, ModelElementImpl* element,

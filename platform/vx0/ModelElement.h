@@ -122,13 +122,12 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // of another type.
   void checkCircularContainment(ModelElementImpl const* newContainer) const;
   static void checkCircularContainment(ModelElementImpl const* self, ModelElement const& newContainer);
-  // Raises DestroyedElementError when `element` is set and no longer alive; `role` names what it
-  // was given as ("container", "child", ...) in the message. A null element passes.
+  // Raises DestroyedElementError when `element` is set and no longer alive; `role` ends the
+  // message "a destroyed <class> cannot be given <role>" ("as container", "a container", ...). A
+  // null element passes. The container-link setters ask this of their element before they change
+  // anything: an element that is not alive (destroyed, or its creation taken back) has no
+  // container and takes none, since its container would list a dead element.
   static void checkAlive(ModelElementImpl const* element, char const* role);
-  // Raises DestroyedElementError when this element is not alive (destroyed, or its creation taken
-  // back): such an element has no container and takes none, since its container would list a
-  // dead element. The container-link setters ask this before they change anything.
-  void checkMayBeContained() const;
 
   // Records an undoable change in the model's open transaction: `undo` restores the old state,
   // `redo` applies the change again. Outside a transaction the change is applied and not recorded.
