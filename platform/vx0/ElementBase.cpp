@@ -86,9 +86,11 @@ std::uint64_t ModelElementImpl::propertyIndexBound() const noexcept { return UIN
 void ModelElementImpl::destroy() {
   if (!isAlive()) return;
   Transaction bracket = beginChangeBracket();
-  destroyRecursively(true, true, true);
+  destroyCascade();
   if (bracket.isOpen()) bracket.commit();
 }
+
+void ModelElementImpl::destroyCascade() { destroyRecursively(true, true, true); }
 
 Transaction ModelElementImpl::beginChangeBracket() const {
   return m_model != nullptr ? m_model->beginChangeBracket() : Transaction();

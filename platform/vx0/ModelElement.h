@@ -80,12 +80,12 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // the element's class by construction (the element classes' generated accessors): a notice on
   // their hot path costs no virtual call.
   void notifyModifyingOwnProperty(unsigned long index);
-  // Destroys the element and everything it contains: destroyRecursively(true, true, true). The
-  // element stays allocated (held by its model) but is no longer alive. One public change: the
-  // whole cascade (disassociation, leaving the container, the contained elements) runs in a
-  // change bracket of its own, so that a destruction that raises leaves the state from before
-  // it, and one outside a transaction is one undo entry (undo brings the elements back).
-  virtual void destroy();
+  // Destroys the element and everything it contains (destroyCascade; nothing when it is not
+  // alive). The element stays allocated (held by its model) but is no longer alive. One public
+  // change: the whole cascade (disassociation, leaving the container, the contained elements)
+  // runs in a change bracket of its own, so that a destruction that raises leaves the state from
+  // before it, and one outside a transaction is one undo entry (undo brings the elements back).
+  void destroy();
   // Destroys this element (nothing when it is not alive): aboutToDestroy(); when `uncontain` is
   // set and the element is contained, makeUncontained(); then doDestroy(disassociate, notify).
   // A container destroying its children passes `uncontain` false and empties its own field.
@@ -264,6 +264,11 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // The change bracket of one public change of this element (ModelImpl::beginChangeBracket); a
   // transaction that is not open when the element's model is gone.
   Transaction beginChangeBracket() const;
+
+  // What destroy() does inside its bracket, for an alive element: the framework's is
+  // destroyRecursively(true, true, true); a class whose element owns others that it does not
+  // contain destroys those too.
+  virtual void destroyCascade();
 
   // Called by the model whenever the element becomes alive in it (creation, undo of a destruction
   // or of a rolled-back creation) and when it stops being alive.
