@@ -46,8 +46,7 @@ class SparseOwningMap;
   void exchangeState(vx::zero::ModelElementImpl::Storage& storage) noexcept override;                             \
   void exchangeOwnState(Storage& own) noexcept;                                                                   \
   vx::zero::meta::Property getPropertyByIndex(std::uint64_t index) const override;                                \
-  std::uint64_t propertyIndexBound() const noexcept override;                                                     \
-  void creationTakenBack() noexcept override;
+  std::uint64_t propertyIndexBound() const noexcept override;
 
 // Inside the storage class: its overridden virtual operations.
 #define DRAVIK_VIEW_STORAGE_OPERATIONS                                  \

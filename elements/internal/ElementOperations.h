@@ -68,11 +68,6 @@ void const* identityToken() noexcept {
     markDeleting();                                                                                                   \
     ::dravik::lang::view::elements::forgetSparseValues<Properties::List>(*this);                                      \
   }                                                                                                                   \
-  /* A creation taken back for good leaves no sparse entry behind but a held collection. */                           \
-  void Impl::creationTakenBack() noexcept {                                                                           \
-    ::dravik::lang::view::elements::forgetSparseValuesOfTakenBack<Properties::List>(*this);                           \
-    Base::creationTakenBack();                                                                                        \
-  }                                                                                                                   \
   vx::zero::meta::Class const& Impl::getMetaClass() const { return Handle::metaClass(); }                             \
   void Impl::invalidate() {                                                                                           \
     ::dravik::lang::view::elements::invalidate<Properties::List>(*this);                                              \

@@ -89,7 +89,7 @@ struct FieldSnapshot : PropertyKind<D> {
     if constexpr (kStoreCannotFail<std::remove_cvref_t<decltype(self.*D::field)>, T>)
       self.notifyModifyingBeforeFinalStore(D::index);
     else
-      self.notifyModifying(D::index);
+      self.notifyModifyingOwnProperty(D::index);
   }
 
   static constexpr bool exchangeable = true;
@@ -309,7 +309,7 @@ struct SparseValueProperty : OutsideEntry<D> {
     guardProxy(self);
     if (value == get(self)) return;
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     store(self, value);
     bracket.commit();
   }
@@ -440,13 +440,13 @@ struct ElementField : FieldSnapshot<D> {
   static void inverseAdd(Self& self, vx::zero::ModelElement const& element) {
     using H = std::remove_cvref_t<decltype(self.*D::field)>;
     H const handle = requireTyped<H>(element);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     basicSet(self, handle);
   }
   // Clears the end whatever element is named.
   template <class Self>
   static void inverseRemove(Self& self, vx::zero::ModelElement const&) {
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     clear(self);
   }
   template <class Self>
@@ -477,7 +477,7 @@ struct PlainReference : ElementField<D> {
     if (current.get() == handle.get()) return;
     self.checkCompatibleModel(handle.get(), PropertyKind<D>::property());
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     ElementField<D>::basicSet(self, handle);
     bracket.commit();
   }
@@ -538,11 +538,11 @@ struct SingleContainment : ElementField<D> {
     self.checkCompatibleModel(handle.get(), property);
     // No live child enters a destroyed element, and no destroyed element becomes a child.
     if (handle.get() != nullptr) {
-      vx::zero::ModelElementImpl::checkAlive(&self, "container");
-      vx::zero::ModelElementImpl::checkAlive(handle.get(), "child");
+      vx::zero::ModelElementImpl::checkAlive(&self, "as container");
+      vx::zero::ModelElementImpl::checkAlive(handle.get(), "as child");
     }
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     if (auto const& old = self.*D::field; isLive(old)) vx::zero::ModelElementImpl::_basicSetUncontained(old.get());
     ElementField<D>::basicSet(self, handle);
     if (isLive(handle)) self._setContainedByThis(handle.get(), property);
@@ -556,7 +556,7 @@ struct SingleContainment : ElementField<D> {
   static void destroyContained(Self& self, bool disassociate, bool notify) {
     auto const child = self.*D::field;
     if (!isLive(child)) return;
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     child->destroyRecursively(disassociate, false, notify);
     ElementField<D>::clear(self);
   }
@@ -564,7 +564,7 @@ struct SingleContainment : ElementField<D> {
   // Creates the child from `builder` in one transaction with its placing.
   template <class H, class Self>
   static H createInto(Self& self, vx::zero::ModelElement::Builder& builder, boost::uuids::uuid const& uuid) {
-    vx::zero::ModelElementImpl::checkAlive(&self, "container");  // before the child is made
+    vx::zero::ModelElementImpl::checkAlive(&self, "as container");  // before the child is made
     builder.setModel(self.getModel());
     SetterBracket bracket(self);
     H const child = requireTyped<H>(builder.create(uuid));
@@ -637,16 +637,16 @@ struct ContainerLink : PropertyKind<D> {
     guardProxy(self);
     // An element that is not alive has no container (clearing it changes nothing) and takes none:
     // the container's collection passes over such an element, so neither end may name the other.
-    if (!self.isAlive() && container.get() == nullptr) return;
-    self.checkMayBeContained();
+    if (container.get() == nullptr && !self.isAlive()) return;
+    vx::zero::ModelElementImpl::checkAlive(&self, "a container");
     if (vx::zero::downcast<typename D::Container::Impl>(liveContainer(self)) == container.get()) return;
     // The checks that the container's collection makes when it is given the element: a container
     // of the same model, alive.
     self.checkCompatibleModel(container.get(), PropertyKind<D>::property());
-    vx::zero::ModelElementImpl::checkAlive(container.get(), "container");
+    vx::zero::ModelElementImpl::checkAlive(container.get(), "as container");
     self.checkCircularContainment(static_cast<vx::zero::ModelElementImpl const*>(container.get()));
     SetterBracket bracket(self);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     if (!self.isTopLevel()) self.makeUncontained();
     basicSet(self, container);
     self._inverseAddThis(container.get(), opposite(), true);
@@ -690,7 +690,7 @@ struct ContainerLink : PropertyKind<D> {
   template <class Self>
   static void inverseAdd(Self& self, vx::zero::ModelElement const& element) {
     auto const container = requireTyped<typename D::Container>(element);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     if (!self.isTopLevel()) self.makeUncontained();
     basicSet(self, container);
   }
@@ -698,7 +698,7 @@ struct ContainerLink : PropertyKind<D> {
   // property here (the container is the caller).
   template <class Self>
   static void inverseRemove(Self& self, vx::zero::ModelElement const&) {
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     basicSet(self, typename D::Container());
   }
   template <class Self>
@@ -847,7 +847,7 @@ struct ManyProperty : PropertyKind<D> {
   template <class Self>
   static void inverseAdd(Self& self, vx::zero::ModelElement const& element) {
     requireKind<typename D::Element>(element);
-    self.notifyModifying(D::index);
+    self.notifyModifyingOwnProperty(D::index);
     vx::zero::ModelElementImpl::_basicAdd(collection(self), element);
   }
   // The collection records the removal itself; an absent one has nothing to remove. An element
@@ -889,7 +889,7 @@ struct ManyProperty : PropertyKind<D> {
   // Creates the child from `builder` in one transaction with its adding.
   template <class H, class Self>
   static H createInto(Self& self, vx::zero::ModelElement::Builder& builder, boost::uuids::uuid const& uuid) {
-    vx::zero::ModelElementImpl::checkAlive(&self, "container");  // before the child is made
+    vx::zero::ModelElementImpl::checkAlive(&self, "as container");  // before the child is made
     builder.setModel(self.getModel());
     SetterBracket bracket(self);
     H const child = requireTyped<H>(builder.create(uuid));
@@ -991,12 +991,6 @@ struct SparseSequenceProperty : OutsideEntry<D> {
   static bool has(Self const& self) {
     auto const* sequence = peek(self);
     return sequence != nullptr && !sequence->empty();
-  }
-  // Whether the element's sequence is held from outside the model; makes nothing.
-  template <class Self>
-  static bool isHeld(Self const& self) {
-    auto const* sequence = peek(self);
-    return sequence != nullptr && sequence->isHeld();
   }
 
   template <class Self>
@@ -1237,20 +1231,6 @@ template <class L, class Self>
 void forgetSparseValues(Self const& self) noexcept {
   L::forEach([&](auto p) {
     if constexpr (requires { decltype(p)::forget(self); }) decltype(p)::forget(self);
-  });
-}
-
-// The same for a creation taken back for good, but for a collection that something outside the
-// model holds by its address (a host object bound to it): that one stays, as the element stays
-// allocated while its holder keeps the element's reference, and goes with the element.
-template <class L, class Self>
-void forgetSparseValuesOfTakenBack(Self const& self) noexcept {
-  L::forEach([&](auto p) {
-    if constexpr (requires { decltype(p)::forget(self); }) {
-      if constexpr (requires { decltype(p)::isHeld(self); })
-        if (decltype(p)::isHeld(self)) return;
-      decltype(p)::forget(self);
-    }
   });
 }
 

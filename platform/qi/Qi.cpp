@@ -51,14 +51,12 @@ void releaseModelBinding(void* pointer) {
   if (zelt::factory::basic::BindingRegistry::remove(pointer)) static_cast<ModelImpl*>(pointer)->removeRef();
 }
 
-// The binding's hold keeps the collection allocated until here, whatever became of its owner
-// meanwhile; dropping the owner's reference may free both.
+// The owner's reference keeps the collection allocated until here, whatever became of the owner
+// meanwhile (a collection kept outside the element goes with the element); dropping it may free
+// both.
 void releaseCollectionBinding(void* pointer) {
   if (!zelt::factory::basic::BindingRegistry::remove(pointer)) return;
-  auto const* collection = static_cast<AbstractOwnedCollection const*>(pointer);
-  ModelElementImpl* const owner = collection->getOwner();
-  collection->releaseHold();
-  if (owner) owner->removeRef();
+  if (ModelElementImpl* owner = static_cast<AbstractOwnedCollection const*>(pointer)->getOwner()) owner->removeRef();
 }
 
 // The framework's own host classes are known to the host from the moment the layer is loaded.
@@ -266,7 +264,6 @@ qzArray_tag* bindCollection(AbstractOwnedCollection const* collection, std::stri
   qzArray_tag* array =
       zelt::factory::basic::BindingRegistry::announce(collection, zelt::internal::makeInterned(className), isNew);
   if (!isNew) return array;
-  collection->addHold();
   if (ModelElementImpl* owner = collection->getOwner()) owner->addRef();
   return array;
 }

@@ -96,7 +96,7 @@ inline constexpr char const* primitiveCollectionHostClasses[] = {"vx.zero.Primit
                                                                  "vx.zero.PrimitiveAssociativeCollection"};
 // A host object bound to a collection under `className` (an empty one for a null collection);
 // while the binding lives it holds one reference to the collection's owning element (the owner
-// owns the collection) and a hold on the collection, so that the owner keeps it allocated.
+// owns the collection, so it stays allocated as long).
 VX_QI_API qzArray_tag* bindCollection(AbstractOwnedCollection const* collection, std::string const& className);
 // Registers a framework class whose objects are bound elements (syntax classes in tests).
 VX_QI_API void registerElementHostClass(std::string const& className, std::string const& superclass);

@@ -86,9 +86,11 @@ std::uint64_t ModelElementImpl::propertyIndexBound() const noexcept { return UIN
 void ModelElementImpl::destroy() {
   if (!isAlive()) return;
   Transaction bracket = beginChangeBracket();
-  destroyRecursively(true, true, true);
+  destroyCascade();
   if (bracket.isOpen()) bracket.commit();
 }
+
+void ModelElementImpl::destroyCascade() { destroyRecursively(true, true, true); }
 
 Transaction ModelElementImpl::beginChangeBracket() const {
   return m_model != nullptr ? m_model->beginChangeBracket() : Transaction();
@@ -153,12 +155,7 @@ void ModelElementImpl::checkCircularContainment(ModelElementImpl const* self, Mo
 
 void ModelElementImpl::checkAlive(ModelElementImpl const* element, char const* role) {
   if (element == nullptr || element->isAlive()) return;
-  throw DestroyedElementError(std::string("a destroyed ") + classOf(*element) + " cannot be given as " + role);
-}
-
-void ModelElementImpl::checkMayBeContained() const {
-  if (isAlive()) return;
-  throw DestroyedElementError("a destroyed " + classOf(*this) + " cannot be given a container");
+  throw DestroyedElementError(std::string("a destroyed ") + classOf(*element) + " cannot be given " + role);
 }
 
 void ModelElementImpl::_inverseAddThis(ModelElementImpl* self, ModelElementImpl* element,

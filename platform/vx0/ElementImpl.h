@@ -54,14 +54,6 @@ class VX_ZERO_API ElementImpl : public RefCounted, public PooledAllocation {
   bool m_proxy = false;
   UuidEntry m_uuidEntry = UuidEntry::None;
   mutable std::uint8_t m_outsideEntryBits = 0;  // in what would be padding before m_model
-  // Property indexes below this one are known to belong to the element's class (notifyModifying
-  // checks a notice against it and asks the class only for a higher index); 0 until asked. Also
-  // in what would be padding.
-  std::uint16_t m_knownPropertyBound = 0;
-  // Set by a change notice while the element is not alive, cleared when its creation is undone: a
-  // change after that undo is recorded in an entry whose commit drops the creation for good, and
-  // that entry goes on undoing and redoing the change. Also in what would be padding.
-  bool m_changedSinceCreationUndone = false;
   ModelImpl* m_model = nullptr;
   // Container link: kept here for the containment bookkeeping of the element classes. The
   // container is not counted: the model keeps every element it ever held allocated.
@@ -81,5 +73,9 @@ class VX_ZERO_API ElementImpl : public RefCounted, public PooledAllocation {
 
   friend class ModelImpl;
 };
+
+// Every element carries this base, so it stays 15 words: the four one-byte fields above sit in
+// what would be padding before m_model, and a further field there would add a word.
+static_assert(sizeof(ElementImpl) == 15 * sizeof(void*));
 
 }  // namespace vx::zero

@@ -53,28 +53,24 @@ void ModelElementImpl::notifyCreated() {
   didCreate();
 }
 
-inline void ModelElementImpl::announceModifying(unsigned long index, bool finalStore) {
-  // One compare per notice: the class is asked only for an index beyond what this element knows.
-  if (index >= m_knownPropertyBound) [[unlikely]]
-    checkPropertyIndex(index);
-  if (!m_model) return;
-  m_model->ensureEditable("modify an element");
-  m_model->getEventLog().record(ModelEvent::Kind::Modifying, m_uuid, static_cast<long>(index));
-  m_model->noteModifying(*this, index, finalStore);
-}
-
-void ModelElementImpl::notifyModifying(unsigned long index) { announceModifying(index, false); }
-
-void ModelElementImpl::notifyModifyingBeforeFinalStore(unsigned long index) { announceModifying(index, true); }
-
-void ModelElementImpl::checkPropertyIndex(unsigned long index) {
-  std::uint64_t const bound = propertyIndexBound();
-  if (index >= bound) {
+void ModelElementImpl::notifyModifying(unsigned long index) {
+  if (index >= propertyIndexBound()) [[unlikely]] {
     meta::Class const& metaClass = getMetaClass();
     throw FrameworkError("notifyModifying: " + std::to_string(index) + " is no property index of " +
                          (metaClass ? metaClass->getQualifiedNameNarrow() : std::string("the element's class")));
   }
-  m_knownPropertyBound = static_cast<std::uint16_t>(std::min<std::uint64_t>(bound, UINT16_MAX));
+  announceModifying(index, false);
+}
+
+void ModelElementImpl::notifyModifyingOwnProperty(unsigned long index) { announceModifying(index, false); }
+
+void ModelElementImpl::notifyModifyingBeforeFinalStore(unsigned long index) { announceModifying(index, true); }
+
+inline void ModelElementImpl::announceModifying(unsigned long index, bool finalStore) {
+  if (!m_model) return;
+  m_model->ensureEditable("modify an element");
+  m_model->getEventLog().record(ModelEvent::Kind::Modifying, m_uuid, static_cast<long>(index));
+  m_model->noteModifying(*this, index, finalStore);
 }
 
 meta::Property ModelElementImpl::containmentFeature() const { return meta::Property(m_containmentFeature); }

@@ -139,15 +139,12 @@ std::vector<Type> PackageImpl::getOwnedTypes() const {
   return collect<Type, TypeImpl>(m_model, [this](TypeImpl const& t) { return t.getOwningPackage().get() == this; });
 }
 
-// A package or structured type is destroyed with what it owns as one change (one bracket around
-// the nested ones of its parts).
-void PackageImpl::destroy() {
-  if (!isAlive()) return;
-  Transaction bracket = beginChangeBracket();
+// A package or structured type is destroyed with what it owns in the bracket of its destroy()
+// (one change, around the nested brackets of its parts).
+void PackageImpl::destroyCascade() {
   for (auto const& type : getOwnedTypes()) type->destroy();
   for (auto const& package : getSubpackages()) package->destroy();
-  NamedElementImpl::destroy();
-  if (bracket.isOpen()) bracket.commit();
+  NamedElementImpl::destroyCascade();
 }
 
 void PackageImpl::releaseReferences() {
@@ -191,12 +188,9 @@ std::vector<Property> StructuredTypeImpl::getOwnedProperties() const {
                                          [this](PropertyImpl const& p) { return p.getOwningType().get() == this; });
 }
 
-void StructuredTypeImpl::destroy() {
-  if (!isAlive()) return;
-  Transaction bracket = beginChangeBracket();
+void StructuredTypeImpl::destroyCascade() {
   for (auto const& property : getOwnedProperties()) property->destroy();
-  TypeImpl::destroy();
-  if (bracket.isOpen()) bracket.commit();
+  TypeImpl::destroyCascade();
 }
 
 // --- Class -----------------------------------------------------------------------------------

@@ -130,10 +130,9 @@ class VX_ZERO_API PackageImpl : public NamedElementImpl {
   std::vector<Package> getSubpackages() const;
   std::vector<Type> getOwnedTypes() const;
 
-  // Destroys the owned types and subpackages, then the package.
-  void destroy() override;
-
  protected:
+  // Destroys the owned types and subpackages, then the package.
+  void destroyCascade() override;
   ~PackageImpl() override;
   void releaseReferences() override;
 
@@ -178,10 +177,10 @@ class VX_ZERO_API StructuredTypeImpl : public TypeImpl {
  public:
   // Live properties whose owning type is this type, in creation order.
   std::vector<Property> getOwnedProperties() const;
-  // Destroys the owned properties, then the type.
-  void destroy() override;
 
  protected:
+  // Destroys the owned properties, then the type.
+  void destroyCascade() override;
   using TypeImpl::TypeImpl;
 };
 

@@ -39,7 +39,6 @@ class ModelImpl::CreationRecord : public ChangeRecord {
   ~CreationRecord() override {
     if (!m_undone) return;
     m_element->m_creationSequence = kCreationTakenBack;
-    if (!m_element->m_changedSinceCreationUndone) m_element->creationTakenBack();
   }
   // The element leaves the UUID table (the element it displaced comes back); its entry is only
   // hidden when there is none, so that a redo finds it in place.
@@ -56,7 +55,6 @@ class ModelImpl::CreationRecord : public ChangeRecord {
     }
     ModelImpl::detach(impl);
     m_undone = true;
-    impl.m_changedSinceCreationUndone = false;
     m_model.m_log.record(ModelEvent::Kind::Destroyed, impl.getUuid(), -1, "creation undone");
   }
   void prefetch() const noexcept override { __builtin_prefetch(m_element); }

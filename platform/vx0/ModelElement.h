@@ -76,18 +76,22 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // property's old value into it (copyValue); later notices of the same property copy nothing.
   // A transaction that created the element, or encloses its creation, keeps no storage of it.
   void notifyModifying(unsigned long index);
-  // notifyModifying for a public change whose only step after this notice is a store that cannot
-  // fail, inside the change bracket the change opened just before: that bracket then always
-  // commits what the notice announces, so it keeps no old value of the property (the enclosing
-  // transactions keep theirs as before). Saves a setter inside a transaction the record that its
-  // bracket would make and drop at its commit.
+  // The same without the check of the index, for a caller whose index is a property index of
+  // the element's class by construction (the element classes' generated accessors): a notice on
+  // their hot path costs no virtual call.
+  void notifyModifyingOwnProperty(unsigned long index);
+  // notifyModifyingOwnProperty for a public change whose only step after this notice is a store
+  // that cannot fail, inside the change bracket the change opened just before: that bracket then
+  // always commits what the notice announces, so it keeps no old value of the property (the
+  // enclosing transactions keep theirs as before). Saves a setter inside a transaction the record
+  // that its bracket would make and drop at its commit.
   void notifyModifyingBeforeFinalStore(unsigned long index);
-  // Destroys the element and everything it contains: destroyRecursively(true, true, true). The
-  // element stays allocated (held by its model) but is no longer alive. One public change: the
-  // whole cascade (disassociation, leaving the container, the contained elements) runs in a
-  // change bracket of its own, so that a destruction that raises leaves the state from before
-  // it, and one outside a transaction is one undo entry (undo brings the elements back).
-  virtual void destroy();
+  // Destroys the element and everything it contains (destroyCascade; nothing when it is not
+  // alive). The element stays allocated (held by its model) but is no longer alive. One public
+  // change: the whole cascade (disassociation, leaving the container, the contained elements)
+  // runs in a change bracket of its own, so that a destruction that raises leaves the state from
+  // before it, and one outside a transaction is one undo entry (undo brings the elements back).
+  void destroy();
   // Destroys this element (nothing when it is not alive): aboutToDestroy(); when `uncontain` is
   // set and the element is contained, makeUncontained(); then doDestroy(disassociate, notify).
   // A container destroying its children passes `uncontain` false and empties its own field.
@@ -124,13 +128,12 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // of another type.
   void checkCircularContainment(ModelElementImpl const* newContainer) const;
   static void checkCircularContainment(ModelElementImpl const* self, ModelElement const& newContainer);
-  // Raises DestroyedElementError when `element` is set and no longer alive; `role` names what it
-  // was given as ("container", "child", ...) in the message. A null element passes.
+  // Raises DestroyedElementError when `element` is set and no longer alive; `role` ends the
+  // message "a destroyed <class> cannot be given <role>" ("as container", "a container", ...). A
+  // null element passes. The container-link setters ask this of their element before they change
+  // anything: an element that is not alive (destroyed, or its creation taken back) has no
+  // container and takes none, since its container would list a dead element.
   static void checkAlive(ModelElementImpl const* element, char const* role);
-  // Raises DestroyedElementError when this element is not alive (destroyed, or its creation taken
-  // back): such an element has no container and takes none, since its container would list a
-  // dead element. The container-link setters ask this before they change anything.
-  void checkMayBeContained() const;
 
   // Records an undoable change in the model's open transaction: `undo` restores the old state,
   // `redo` applies the change again. Outside a transaction the change is applied and not recorded.
@@ -169,13 +172,6 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // Hooks around creation and destruction; the framework's do nothing.
   virtual void aboutToDestroy() {}
   virtual void didCreate() {}
-  // Called once when the element's creation is taken back for good (rolled back, or undone and
-  // no longer redoable): it will never be alive again, so what the element keeps outside itself
-  // (entries of process-wide maps) can go. Not called for an element changed after its creation
-  // was undone: that change, whose commit took the creation back, stays undoable and redoable, so
-  // what the element keeps outside itself goes only with the element (a change still under way
-  // when the creation is taken back goes on using it).
-  virtual void creationTakenBack() noexcept {}
 
   // The id a proxy stands for; none for an element that is not a proxy.
   boost::optional<ProxyId> getProxyId() const;
@@ -263,9 +259,9 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // The property of index `index`: an empty handle for an index no class has.
   virtual meta::Property getPropertyByIndex(std::uint64_t index) const;
   // One past the highest index that the element's class announces changes of (its highest
-  // property index + 1): notifyModifying refuses any index from there on. Asked once per element
-  // and kept. The framework's names no bound: its elements keep no undo storage, which a notice
-  // would size; a class that keeps storages answers with their property count.
+  // property index + 1): notifyModifying refuses any index from there on. The framework's names
+  // no bound: its elements keep no undo storage, which a notice would size; a class that keeps
+  // storages answers with their property count.
   virtual std::uint64_t propertyIndexBound() const noexcept;
 
  protected:
@@ -275,10 +271,11 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // transaction that is not open when the element's model is gone.
   Transaction beginChangeBracket() const;
 
-  // notifyModifying's check beyond the known bound: asks the class for it, raises for an index
-  // beyond it, and keeps it for the next notices.
-  void checkPropertyIndex(unsigned long index);
-  // The two notices' shared body (see noteModifying's `finalStore`).
+  // What destroy() does inside its bracket, for an alive element: the framework's is
+  // destroyRecursively(true, true, true); a class whose element owns others that it does not
+  // contain destroys those too.
+  virtual void destroyCascade();
+  // The notices' shared body, without the check of the index (see noteModifying's `finalStore`).
   void announceModifying(unsigned long index, bool finalStore);
 
   // Called by the model whenever the element becomes alive in it (creation, undo of a destruction

@@ -2,7 +2,6 @@
 // scope Operation; and U16StringSequence, the ordered collection of UTF-16 strings.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -82,15 +81,6 @@ class VX_ZERO_API AbstractOwnedCollection {
 
   virtual std::size_t size() const = 0;
 
-  // Holds taken by what names the collection by its address from outside the model (a host
-  // object bound to it); each addHold() is balanced by a releaseHold(). The holder keeps the owner
-  // allocated through a counted reference; while held, the owner keeps the collection allocated
-  // too, even where it would drop it early (a collection kept outside the element, whose creation
-  // is taken back for good), so that it goes with its owner instead.
-  void addHold() const noexcept { m_holds.fetch_add(1, std::memory_order_relaxed); }
-  void releaseHold() const noexcept { m_holds.fetch_sub(1, std::memory_order_acq_rel); }
-  bool isHeld() const noexcept { return m_holds.load(std::memory_order_acquire) != 0; }
-
  protected:
   // Contents save and restore for Operation; a collection that returns null from saveState is
   // changed without rollback or undo.
@@ -108,10 +98,8 @@ class VX_ZERO_API AbstractOwnedCollection {
 
   ModelElementImpl* m_owner;
   meta::Property m_property;
-  // Small, so that the three fit beside each other in one word.
-  std::int16_t m_openOperations = 0;
+  int m_openOperations = 0;
   bool m_changesTakenBackByTransaction = false;
-  mutable std::atomic<int> m_holds{0};
 };
 
 // Every element collection holds this base: it stays four words.

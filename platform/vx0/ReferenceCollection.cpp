@@ -87,8 +87,8 @@ void ReferenceCollection::checkCompatibleModel(ModelElementImpl* element) const 
 void ReferenceCollection::checkContainable(ModelElementImpl* element) const {
   ModelElementImpl* owner = getOwner();
   if (owner == nullptr || element == nullptr || !isComposite()) return;
-  ModelElementImpl::checkAlive(owner, "container");
-  ModelElementImpl::checkAlive(element, "child");
+  ModelElementImpl::checkAlive(owner, "as container");
+  ModelElementImpl::checkAlive(element, "as child");
 }
 
 bool ReferenceCollection::isComposite() const noexcept {

@@ -249,7 +249,7 @@ inline void ModelElementImpl::_loadCollectionContents(ReferenceCollection* colle
   meta::Property const& property = collection->getCollectionProperty();
   std::vector<ModelElement> const contents = _dataSourceContents(owner, property);
   if (contents.empty()) return;
-  checkAlive(owner, "owner of a collection that is loading");
+  checkAlive(owner, "as owner of a collection that is loading");
   for (ModelElement const& element : contents) {
     collection->checkCompatibleModel(element.get());
     collection->checkContainable(element.get());

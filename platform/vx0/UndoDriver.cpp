@@ -1012,7 +1012,6 @@ void ModelImpl::releaseSpareRecords() noexcept {
 }
 
 bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index, bool finalStore) {
-  if (!element.m_alive) element.m_changedSinceCreationUndone = true;
   if (m_suppressRecording > 0 || m_open.empty()) return false;
   // What an element is given before it is announced (a builder's values) is part of its creation.
   if (element.m_creationSequence == 0) return true;

@@ -91,8 +91,7 @@ V handleFromArray(qzArray_tag* array) {
   return V(impl);
 }
 
-// The host object of a collection; a new binding holds a reference to the owner and a hold on the
-// collection.
+// The host object of a collection; a new binding holds a reference to the owner.
 inline qzArray_tag* announceCollection(vx::zero::AbstractOwnedCollection const* collection, std::string const& name) {
   return vx::zero::qi::bindCollection(collection, name);
 }

@@ -4,8 +4,9 @@
 // link or a containment. A call that raises leaves the state from just before it, not only that
 // of the transaction's start: both ends of containment and opposites, the former container's
 // collection, the order of the slots. The same for the destruction of an element with what it
-// contains: the element and its children stay alive, with their references and container links. The transaction then commits what it holds, and undo and
-// redo of it restore the states around it.
+// contains: the element and its children stay alive, with their references and container links.
+// The transaction then commits what it holds, and undo and redo of it restore the states around
+// it.
 #include <gtest/gtest.h>
 
 #include <cctype>

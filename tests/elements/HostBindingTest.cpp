@@ -1,7 +1,7 @@
 // The stand-in host's bindings of elements and collections: a binding is new once per live
 // binding, it keeps its object alive through the host's arrays and releases it through its class,
-// and it answers queries for its class and its ancestors. A collection's binding also holds the
-// collection, so that its owner keeps it allocated while the binding lives.
+// and it answers queries for its class and its ancestors. A collection's binding holds its owner,
+// which keeps the collection allocated while the binding lives.
 #include <gtest/gtest.h>
 
 #include "elements/BlockView.h"
@@ -41,7 +41,7 @@ TEST(Host, ABindingIsNewOncePerLiveBindingAndHoldsOneReference) {
   EXPECT_EQ(impl->refCount(), count + 1);
 }
 
-TEST(Host, ACollectionBindingHoldsItsOwnerAndTheCollection) {
+TEST(Host, ACollectionBindingHoldsItsOwner) {
   vx::zero::Model const model = vx::zero::Model::create();
   dravik::lang::view::BlockView const element = dravik::lang::view::BlockView::create(model, boost::uuids::uuid{});
   auto const* collection = element->getPortViews();
@@ -52,10 +52,8 @@ TEST(Host, ACollectionBindingHoldsItsOwnerAndTheCollection) {
     Var const again(vx::zero::qi::bindCollection(collection, "vx.zero.Sequence"));
     EXPECT_EQ(bound.query("vx.zero.Sequence"), collection);
     EXPECT_EQ(element->refCount(), count + 1);
-    EXPECT_TRUE(collection->isHeld());
   }
   EXPECT_EQ(element->refCount(), count);
-  EXPECT_FALSE(collection->isHeld());
   EXPECT_EQ(Host::liveObjectCount(), 0u);
   // A null collection binds to an empty array that holds nothing.
   EXPECT_EQ(Var(vx::zero::qi::bindCollection(nullptr, "vx.zero.Sequence")).count(), 0u);

@@ -365,8 +365,8 @@ class Driver {
     change(name(element) + "." + setterName + "(" + name(referent) + ")", [&] { (element->*setter)(referent); });
   }
   // Runs `body` in the open transaction, or at the top level in a transaction of its own (for
-  // the calls that record their change only in an open transaction: destruction, the syntax
-  // model's creations).
+  // the calls that record their change only in an open transaction: the syntax model's
+  // creations).
   template <class Body>
   void inTransaction(Body const& body) {
     if (!m_open.empty()) return body();
@@ -1121,11 +1121,11 @@ void Driver::waypoints() {
   }
 }
 
-// Destruction is recorded in the open transaction; at the top level it gets one of its own.
+// A destruction is one public change: at the top level it records one undo entry of its own.
 void Driver::destroy() {
   ModelElement const victim = pickAny();
   if (!victim) return;
-  change(name(victim.get()) + ".destroy()", [&] { inTransaction([&] { victim->destroy(); }); });
+  change(name(victim.get()) + ".destroy()", [&] { victim->destroy(); });
 }
 
 void Driver::begin() {
