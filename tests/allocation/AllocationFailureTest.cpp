@@ -93,25 +93,7 @@ long forEveryAllocation(Scenario&& scenario) {
     warmUp.model->undo();
     warmUp.model->redo();
   }
-  for (long k = 1;; ++k) {
-    bool reached = false;
-    {
-      SCOPED_TRACE("failing allocation " + std::to_string(k));
-      // The free lists are emptied around each run, so that every block the run takes (elements,
-      // records, storages) comes from the heap, where it can fail, and is counted.
-      pooled::trim();
-      long const outstanding = g_outstanding.load();
-      reached = scenario(k);
-      failAllocation(0);
-      pooled::trim();
-      EXPECT_EQ(g_outstanding.load(), outstanding) << "allocation " << k << " leaked";
-    }
-    if (!reached || ::testing::Test::HasFailure()) return k - 1;
-    if (k > 100000) {
-      ADD_FAILURE() << "the scenario never ran without failure";
-      return k;
-    }
-  }
+  return failEachAllocationInTurn(scenario, "scenario");
 }
 
 // The framework's free lists keep the blocks that pooled objects give back, for the next objects

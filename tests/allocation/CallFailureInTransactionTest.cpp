@@ -267,46 +267,37 @@ long failEveryAllocation(Call const& call, Before before) {
     warmUp.model->undo();
     warmUp.model->redo();
   }
-  for (long k = 1;; ++k) {
-    SCOPED_TRACE("failing allocation " + std::to_string(k));
-    pooled::trim();
-    long const outstanding = g_outstanding.load();
-    bool reached = false;
-    {
-      World w(creating);
-      std::string const initial = creating ? std::string() : w.describe();
-      Transaction transaction = creating ? std::move(w.building) : w.model->beginTransaction(false);
-      if (earlier) w.earlierChanges();
-      std::string const beforeCall = w.describe();
-      failAllocation(k);
-      try {
-        call.run(w);
-        reached = !failureLeft();
-        failAllocation(0);
-      } catch (std::bad_alloc const&) {
-        failAllocation(0);
-        reached = true;
-        EXPECT_EQ(w.describe(), beforeCall) << "the call that raised left a change";
-      }
-      std::string const after = w.describe();
-      w.expectConsistentContainment();
-      transaction.commit();
-      EXPECT_EQ(w.describe(), after) << "the commit keeps what the transaction holds";
-      w.model->undo();
-      EXPECT_EQ(w.describe(), initial) << "undo";
-      w.expectConsistentContainment();
-      w.model->redo();
-      EXPECT_EQ(w.describe(), after) << "redo";
-      w.expectConsistentContainment();
-    }
-    pooled::trim();
-    EXPECT_EQ(g_outstanding.load(), outstanding) << "allocation " << k << " leaked";
-    if (!reached || ::testing::Test::HasFailure()) return k - 1;
-    if (k > 100000) {
-      ADD_FAILURE() << "the call never ran without failure";
-      return k;
-    }
-  }
+  return failEachAllocationInTurn(
+      [&](long k) {
+        bool reached = false;
+        World w(creating);
+        std::string const initial = creating ? std::string() : w.describe();
+        Transaction transaction = creating ? std::move(w.building) : w.model->beginTransaction(false);
+        if (earlier) w.earlierChanges();
+        std::string const beforeCall = w.describe();
+        failAllocation(k);
+        try {
+          call.run(w);
+          reached = !failureLeft();
+          failAllocation(0);
+        } catch (std::bad_alloc const&) {
+          failAllocation(0);
+          reached = true;
+          EXPECT_EQ(w.describe(), beforeCall) << "the call that raised left a change";
+        }
+        std::string const after = w.describe();
+        w.expectConsistentContainment();
+        transaction.commit();
+        EXPECT_EQ(w.describe(), after) << "the commit keeps what the transaction holds";
+        w.model->undo();
+        EXPECT_EQ(w.describe(), initial) << "undo";
+        w.expectConsistentContainment();
+        w.model->redo();
+        EXPECT_EQ(w.describe(), after) << "redo";
+        w.expectConsistentContainment();
+        return reached;
+      },
+      "call");
 }
 
 class CallFailureInTransaction : public ::testing::TestWithParam<std::tuple<std::size_t, bool>> {};
