@@ -182,6 +182,13 @@ class ElementSequence : public TypedReferenceCollection<T, std::vector<T>> {
   void unlinkRange(Position first, Position last);
   void eraseRange(Position first, Position last);
   Position removeAtHelper(Position position);
+  // Room for one more slot, grown as an append grows it, and for its journal entry: the append
+  // that follows allocates nothing.
+  void makeRoomForOneMore() {
+    reserveFirstSlots();
+    if (this->m_elements.size() == this->m_elements.capacity()) this->m_elements.reserve(2 * this->m_elements.size());
+    this->beginEdit();
+  }
 
  private:
   void checkPosition(Position position, char const* operation) const {

@@ -33,6 +33,7 @@ class SparseOwningMap;
   void doDestroy(bool disassociate, bool notify) override;                                                        \
   void inverseAdd(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) override;      \
   void inverseRemove(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property) override;   \
+  bool makeRoomForInverseAdd(vx::zero::meta::Property const& property) override;                                  \
   bool inverseContainsProxyTo(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property)    \
       const override;                                                                                             \
   void disassociateIncoming() override;                                                                           \

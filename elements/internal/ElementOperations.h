@@ -100,6 +100,10 @@ void const* identityToken() noexcept {
     ::dravik::lang::view::elements::inverseRemove<Properties::List>(*this, element, property,                         \
                                                                     [&] { Base::inverseRemove(element, property); }); \
   }                                                                                                                   \
+  bool Impl::makeRoomForInverseAdd(vx::zero::meta::Property const& property) {                                        \
+    return ::dravik::lang::view::elements::makeRoomForInverseAdd<Properties::List>(                                   \
+        *this, property, [&] { return Base::makeRoomForInverseAdd(property); });                                      \
+  }                                                                                                                   \
   bool Impl::inverseContainsProxyTo(vx::zero::ModelElement const& element, vx::zero::meta::Property const& property)  \
       const {                                                                                                         \
     return ::dravik::lang::view::elements::inverseContainsProxyTo<Properties::List>(                                  \

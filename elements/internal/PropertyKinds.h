@@ -646,6 +646,7 @@ struct ContainerLink : PropertyKind<D> {
     vx::zero::ModelElementImpl::checkAlive(container.get(), "as container");
     self.checkCircularContainment(static_cast<vx::zero::ModelElementImpl const*>(container.get()));
     SetterBracket bracket(self);
+    if (container.get() != nullptr) self._prepareLinkInto(*container.get(), opposite());
     self.notifyModifyingOwnProperty(D::index);
     if (!self.isTopLevel()) self.makeUncontained();
     basicSet(self, container);
@@ -849,6 +850,19 @@ struct ManyProperty : PropertyKind<D> {
     requireKind<typename D::Element>(element);
     self.notifyModifyingOwnProperty(D::index);
     vx::zero::ModelElementImpl::_basicAdd(collection(self), element);
+  }
+  // Room for the element that an inverseAdd brings next. A lazy collection that does not exist yet
+  // is made here only where its loading reads nothing (the model has no data source); otherwise
+  // its first use, after the notices, loads it.
+  template <class Self>
+  static bool makeRoomForInverseAdd(Self& self) {
+    if (!(self.*D::field)) {
+      vx::zero::ModelImpl const* model = self.getModelImpl();
+      if (model == nullptr || model->getDataSource() != nullptr) return false;
+      collection(self);
+    }
+    (self.*D::field)->makeRoomForOneMore();
+    return true;
   }
   // The collection records the removal itself; an absent one has nothing to remove. An element
   // that leaves a containment listing it more than once leaves it whole, so that no entry stays
@@ -1165,6 +1179,21 @@ void inverseRemove(Self& self, vx::zero::ModelElement const& element, vx::zero::
     }
   });
   if (!handled) base();
+}
+
+template <class L, class Self, class Base>
+bool makeRoomForInverseAdd(Self& self, vx::zero::meta::Property const& property, Base&& base) {
+  bool answer = false;
+  if (L::dispatch(property, [&](auto p) {
+        if constexpr (requires { decltype(p)::makeRoomForInverseAdd(self); }) {
+          answer = decltype(p)::makeRoomForInverseAdd(self);
+          return true;
+        } else {
+          return false;
+        }
+      }))
+    return answer;
+  return base();
 }
 
 template <class L, class Self, class Base>

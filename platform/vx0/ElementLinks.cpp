@@ -66,6 +66,19 @@ void ModelElementImpl::_inverseAddThis(ModelElementImpl* element, meta::Property
   element->inverseAdd(ModelElement(this), opposite);
 }
 
+bool ModelElementImpl::makeRoomForInverseAdd(meta::Property const&) { return false; }
+
+// What can fail after the element's notice: the container's notice (when it records outside the
+// bracket), loading or growing its collection, the journal of that collection, and the log (when
+// it is on, any entry). With none of them left, the bracket's records would never be read.
+void ModelElementImpl::_prepareLinkInto(ModelElementImpl& container, meta::Property const& opposite) {
+  if (m_model == nullptr || !isTopLevel() || !opposite || opposite->getIndex() <= 0) return;
+  if (m_model->getEventLog().enabled()) return;
+  if (!m_model->noticeRecordsNothingOutsideBracket(container, static_cast<std::uint64_t>(opposite->getIndex()))) return;
+  if (!container.makeRoomForInverseAdd(opposite)) return;
+  m_model->bracketCannotFail();
+}
+
 bool ModelElementImpl::_inverseContainsThis(ModelElementImpl* element, meta::Property const& opposite) const {
   if (element == nullptr || !opposite) return false;
   Value const value = element->getPropertyValue(opposite, ReflectionPrivateTag::PUBLIC_ACCESS);

@@ -156,6 +156,15 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // Whether the innermost open transaction is such a bracket: a change made now is a step of that
   // public change, and its failure unwinds through the bracket, which takes it back.
   bool isInChangeBracket() const noexcept { return !m_open.empty() && m_open.back().bracket; }
+  // Inside a change bracket nested in another transaction: whether a notice of `element`'s
+  // property `index` records nothing outside the bracket (no level outside it keeps the element's
+  // old values, or each that does has taken that property already), so that it cannot fail there.
+  bool noticeRecordsNothingOutsideBracket(ModelElementImpl const& element, std::uint64_t index) const noexcept;
+  // Tells the innermost change bracket, nested in another transaction, that none of its remaining
+  // steps can fail: its notices take no old values for it, which it would only drop at its commit
+  // (as the notice of a final store does). The caller has made room for what those steps
+  // allocate. Nothing for an outermost bracket, whose records make the undo entry.
+  void bracketCannotFail() noexcept;
   bool isInTransaction() const noexcept { return !m_open.empty(); }
   std::size_t transactionDepth() const noexcept { return m_open.size(); }
 
@@ -314,6 +323,7 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     std::uint64_t firstSequence;  // the creation sequence of the first element created after it began
     bool otherRecords = false;    // a record that changes more than what it saved was recorded
     bool bracket = false;         // begun by beginChangeBracket
+    bool cannotFail = false;      // a nested bracket whose remaining steps cannot fail (bracketCannotFail)
   };
   // A committed transaction: its records are m_historyRecords from firstRecord up to the next
   // entry's firstRecord (or the end).
@@ -349,6 +359,14 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     std::size_t level = 0;
     while (level < m_open.size() && m_open[level].firstSequence <= element.m_creationSequence) ++level;
     return level;
+  }
+  // The end of the levels that a notice now takes old values for: every open one, but the
+  // innermost when it is a nested bracket that cannot fail after this notice (`finalStore`, or
+  // bracketCannotFail), which would only drop them at its commit.
+  std::size_t keepingEnd(bool finalStore) const noexcept {
+    std::size_t const open = m_open.size();
+    bool const skipBracket = open > 1 && m_open.back().bracket && (finalStore || m_open.back().cannotFail);
+    return skipBracket ? open - 1 : open;
   }
   // The element's record at open level `level`, made when it has none (null for an element that
   // keeps no storage).

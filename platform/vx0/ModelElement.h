@@ -162,6 +162,14 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // Enters this element into `element`'s end `opposite` through its inverseAdd; a null element
   // is ignored. `fromSetter` tells that this element's own end is already set.
   void _inverseAddThis(ModelElementImpl* element, meta::Property const& opposite, bool fromSetter);
+  // Makes room in this element's many end `property` for one more element, so that an inverseAdd
+  // there that follows allocates and loads nothing; false when it cannot promise that (no such
+  // end here, or a collection that its first use would load). The element classes override.
+  virtual bool makeRoomForInverseAdd(meta::Property const& property);
+  // Before this element, top-level, is linked into `container`'s end `opposite` inside a change
+  // bracket: when that cannot fail after this element's own notice, tells the bracket so
+  // (ModelImpl::bracketCannotFail). Nothing has changed when it raises.
+  void _prepareLinkInto(ModelElementImpl& container, meta::Property const& opposite);
   // Whether `element`'s end `opposite` holds this element.
   bool _inverseContainsThis(ModelElementImpl* element, meta::Property const& opposite) const;
   // Makes this element the container of `element` through `property`. The element first leaves

@@ -13,6 +13,10 @@
 // What each trick saves, and where it is:
 // - levels that take a property at the same notice share one copy (StorageRecord::take): a setter
 //   bracket inside a transaction copies each value once;
+// - a nested bracket whose remaining steps cannot fail takes no old values for itself
+//   (ModelImpl::keepingEnd): after a final store's notice, and when a top-level element is linked
+//   into a container that records nothing outside the bracket and has room made for it
+//   (ModelElementImpl::_prepareLinkInto): a port view placed into a new block view records nothing;
 // - an ordered collection's old value is derived from its journaled edits (CollectionUndoLink.h),
 //   and a nested record keeps a journal position instead (StorageRecord::markJournal): no copy of
 //   a long collection, nor of a container's children per bracket;
@@ -1025,7 +1029,7 @@ bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index, bo
   // A nested change bracket whose change cannot fail after this notice never rolls it back: it
   // keeps no record, which it would make and drop at its commit (an outermost one keeps its
   // record for the undo entry).
-  std::size_t const end = finalStore && m_open.size() > 1 && m_open.back().bracket ? m_open.size() - 1 : m_open.size();
+  std::size_t const end = keepingEnd(finalStore);
   if (first >= end) return true;                // created in every keeping level: nothing to keep
   RecordingSuppressor copying(this);            // copying old values may load; that is no change
   ModelElementImpl::Storage* copied = nullptr;  // where the enclosing level copied the value now
@@ -1040,11 +1044,28 @@ bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index, bo
 bool ModelImpl::noteContainerChange(ModelElementImpl& element) {
   if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return true;
   std::size_t const first = firstKeepingLevel(element);
-  if (first == m_open.size()) return true;
+  std::size_t const end = keepingEnd(false);
+  if (first >= end) return true;
   RecordingSuppressor copying(this);
-  for (std::size_t level = first; level < m_open.size(); ++level)
+  for (std::size_t level = first; level < end; ++level)
     if (storageAt(level, element) == nullptr) return false;
   return true;
+}
+
+bool ModelImpl::noticeRecordsNothingOutsideBracket(ModelElementImpl const& element,
+                                                   std::uint64_t index) const noexcept {
+  if (m_open.size() < 2 || !m_open.back().bracket || m_suppressRecording > 0) return false;
+  if (element.m_creationSequence == 0) return true;  // part of its creation
+  std::size_t const bracketLevel = m_open.size() - 1;
+  for (std::size_t level = firstKeepingLevel(element); level < bracketLevel; ++level) {
+    StorageRecord const* record = findStorage(level, element);
+    if (record == nullptr || !record->holds(index)) return false;
+  }
+  return true;
+}
+
+void ModelImpl::bracketCannotFail() noexcept {
+  if (m_open.size() > 1 && m_open.back().bracket) m_open.back().cannotFail = true;
 }
 
 // The innermost open transaction's storages are dropped: its records, from firstRecord on, hold

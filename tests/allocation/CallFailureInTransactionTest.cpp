@@ -234,6 +234,9 @@ std::vector<Call> const& calls() {
       // Setters of container links and of a single containment.
       {"container setter moves a port view", [](World& w) { w.p1->setBlockView(w.b3); }},
       {"container setter takes a port view out", [](World& w) { w.p1->setBlockView(view::BlockView()); }},
+      {"container setter places a free port view", [](World& w) { w.free->setBlockView(w.b3); }},
+      {"container setter places a free port view into a block view without port views",
+       [](World& w) { w.free->setBlockView(w.b2); }},
       {"container setter moves a block view", [](World& w) { w.b1->setGraphView(w.g2); }},
       {"container setter moves a segment view", [](World& w) { w.s1->setNetworkView(w.n2); }},
       {"containment setter takes the style of another block view", [](World& w) { w.b3->setStyle(w.style); }},
