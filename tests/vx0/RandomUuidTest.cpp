@@ -1,20 +1,92 @@
-// The ChaCha20 block function that fresh UUIDs are cut from.
+// Fresh random UUIDs: the ChaCha20 blocks they are cut from, their version and variant bits,
+// distinctness across refills, reseeds, threads and a fork, and failed reads of entropy.
+//
+// This executable defines getrandom itself, ahead of the C library's, so that a test can make the
+// generator's reads of entropy fail or come back short; unless a test plans otherwise for its
+// thread, the call goes straight to the system.
 #include <gtest/gtest.h>
+#include <sys/random.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/vx0/internal/ChaCha20.h"
+#include "platform/vx0/vx0.h"
 
 namespace {
+
+// What the next reads of entropy of this thread do, one entry a read: fail with an error number,
+// or give back at most so many bytes. Past the plan a read goes through unchanged. (Plain
+// thread-local values, with nothing to construct or destroy, whenever the C library reads.)
+struct PlannedRead {
+  int error = 0;
+  std::size_t atMost = 0;
+};
+thread_local PlannedRead const* plannedReads = nullptr;
+thread_local std::size_t plannedCount = 0;
+
+// The reads of this thread: how many, and the lengths the first and the last asked for.
+struct ReadLog {
+  std::size_t count = 0;
+  std::size_t firstLength = 0;
+  std::size_t lastLength = 0;
+};
+thread_local ReadLog reads;
+
+}  // namespace
+
+extern "C" ssize_t getrandom(void* buffer, std::size_t length, unsigned flags) {
+  if (reads.count++ == 0) reads.firstLength = length;
+  reads.lastLength = length;
+  if (plannedCount > 0) {
+    PlannedRead const read = *plannedReads++;
+    --plannedCount;
+    if (read.error != 0) {
+      errno = read.error;
+      return -1;
+    }
+    length = std::min(length, read.atMost);
+  }
+  return syscall(SYS_getrandom, buffer, length, flags);
+}
+
+namespace {
+
+using vx::zero::ElementImpl;
+using Uuid = boost::uuids::uuid;
 
 std::vector<std::uint8_t> bytesOf(char const* hex) {
   std::vector<std::uint8_t> bytes;
   for (; hex[0] != 0 && hex[1] != 0; hex += 2)
     bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex, 2), nullptr, 16)));
   return bytes;
+}
+
+void expectVersionFour(std::vector<Uuid> const& uuids) {
+  for (Uuid const& uuid : uuids) {
+    ASSERT_EQ(uuid.version(), Uuid::version_random_number_based);
+    ASSERT_EQ(uuid.variant(), Uuid::variant_rfc_4122);
+  }
+}
+
+void expectDistinct(std::vector<Uuid> uuids) {
+  std::sort(uuids.begin(), uuids.end());
+  EXPECT_EQ(std::adjacent_find(uuids.begin(), uuids.end()), uuids.end()) << "a UUID came twice";
+}
+
+std::vector<Uuid> freshUuids(std::size_t count) {
+  std::vector<Uuid> uuids(count);
+  for (Uuid& uuid : uuids) uuid = ElementImpl::generateNewUuid();
+  return uuids;
 }
 
 // Published blocks of the cipher (RFC 8439): the example of the block function (section 2.3.2:
@@ -49,6 +121,105 @@ TEST(ChaCha20, BlocksMatchThePublishedOnesFromEveryLane) {
       EXPECT_TRUE(std::equal(block.begin(), block.end(), out + place * kBlockBytes))
           << "key " << c.key << ", block " << place << " of the batch";
     }
+  }
+}
+
+// Enough UUIDs for thousands of refills and several new keys from the system: every one version
+// 4, RFC 4122 variant, and none twice; the generator read the system again after each bounded
+// stretch of output (1 MiB), not once only.
+TEST(RandomUuids, AreVersionFourAndDistinctAcrossRefillsAndReseeds) {
+  std::size_t readCount = 0;
+  std::vector<Uuid> uuids;
+  // A thread of its own, so that its generator's reads are all counted.
+  std::thread counted([&] {
+    uuids = freshUuids(200000);  // 3.05 MiB of UUIDs
+    readCount = reads.count;
+  });
+  counted.join();
+  expectVersionFour(uuids);
+  expectDistinct(uuids);
+  EXPECT_GE(readCount, 3u);
+}
+
+TEST(RandomUuids, AreDistinctAcrossThreads) {
+  std::vector<std::vector<Uuid>> perThread(4);
+  std::vector<std::thread> threads;
+  for (auto& uuids : perThread) threads.emplace_back([&uuids] { uuids = freshUuids(2000); });
+  for (std::thread& thread : threads) thread.join();
+  std::vector<Uuid> all;
+  for (auto const& uuids : perThread) all.insert(all.end(), uuids.begin(), uuids.end());
+  expectDistinct(all);
+}
+
+// A forked child hands out none of the UUIDs its parent hands out next: neither those left over
+// from the parent's last refill nor those the parent's key would make in the next refills.
+TEST(RandomUuids, AreNotSharedWithAForkedChild) {
+  constexpr std::size_t kEach = 200;     // a few refills' worth
+  (void)ElementImpl::generateNewUuid();  // the parent has a key and a batch half handed out
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  pid_t const child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::vector<Uuid> const uuids = freshUuids(kEach);
+    std::size_t const bytes = uuids.size() * sizeof(Uuid);
+    bool const written = write(channel[1], uuids.data(), bytes) == static_cast<ssize_t>(bytes);
+    _exit(written ? 0 : 1);
+  }
+  close(channel[1]);
+  std::vector<Uuid> uuids = freshUuids(kEach);
+  std::vector<Uuid> fromChild(kEach);
+  std::size_t got = 0;
+  auto* into = reinterpret_cast<char*>(fromChild.data());
+  while (got < kEach * sizeof(Uuid)) {
+    ssize_t const n = read(channel[0], into + got, kEach * sizeof(Uuid) - got);
+    ASSERT_GT(n, 0);
+    got += static_cast<std::size_t>(n);
+  }
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  expectVersionFour(fromChild);
+  uuids.insert(uuids.end(), fromChild.begin(), fromChild.end());
+  expectDistinct(uuids);
+}
+
+// Reads of entropy for a thread's first key that are interrupted, come back short or fail. An
+// interrupted or short read is read again; a failure raises std::system_error with the system's
+// error and leaves no key behind, so that the next call reads a whole new key and gives a UUID.
+TEST(RandomUuids, AFailedReadOfEntropyRaisesAndTheNextCallReadsAgain) {
+  struct Case {
+    char const* what;
+    std::vector<PlannedRead> reads;
+    int error;  // 0: the first call gives a UUID
+  } const cases[] = {
+      {"interrupted", {{EINTR, 0}}, 0},
+      {"short twice", {{0, 5}, {0, 1}}, 0},
+      {"failed", {{EAGAIN, 0}}, EAGAIN},
+      {"short, then failed", {{0, 7}, {EIO, 0}}, EIO},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::thread([&] {
+      plannedReads = c.reads.data();
+      plannedCount = c.reads.size();
+      if (c.error == 0) {
+        expectVersionFour({ElementImpl::generateNewUuid()});
+        EXPECT_EQ(reads.count, c.reads.size() + 1);
+        return;
+      }
+      try {
+        (void)ElementImpl::generateNewUuid();
+        ADD_FAILURE() << "no error raised";
+      } catch (std::system_error const& e) {
+        EXPECT_EQ(e.code(), std::error_code(c.error, std::system_category()));
+      }
+      ASSERT_EQ(reads.count, c.reads.size());
+      expectVersionFour(freshUuids(2));
+      ASSERT_EQ(reads.count, c.reads.size() + 1) << "one more read, for the whole key";
+      EXPECT_EQ(reads.lastLength, reads.firstLength);
+    }).join();
   }
 }
 
