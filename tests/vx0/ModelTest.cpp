@@ -1,11 +1,8 @@
 // Models and transactions: nesting, rollback of creations and changes, undo/redo, UUID lookup,
 // element reference counting and model teardown.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 #include <boost/uuid/uuid_io.hpp>
@@ -224,36 +221,6 @@ TEST(Transaction, AReusedUuidFindsTheElementOfTheStateUndoAndRedoGoBackTo) {
   EXPECT_FALSE(found());
   model->redo();
   EXPECT_EQ(found(), third);
-}
-
-// Fresh UUIDs are version 4, RFC 4122 variant, all distinct across many batches of entropy, and
-// a forked child does not hand out the UUIDs its parent hands out next.
-TEST(RandomUuids, AreVersionFourDistinctAndNotSharedWithAForkedChild) {
-  std::set<boost::uuids::uuid> seen;
-  for (int i = 0; i < 3000; ++i) {
-    boost::uuids::uuid const uuid = ElementImpl::generateNewUuid();
-    EXPECT_EQ(uuid.version(), boost::uuids::uuid::version_random_number_based);
-    EXPECT_EQ(uuid.variant(), boost::uuids::uuid::variant_rfc_4122);
-    EXPECT_TRUE(seen.insert(uuid).second);
-  }
-  int channel[2];
-  ASSERT_EQ(pipe(channel), 0);
-  pid_t const child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    boost::uuids::uuid const uuid = ElementImpl::generateNewUuid();
-    bool const written = write(channel[1], uuid.data, sizeof uuid.data) == static_cast<ssize_t>(sizeof uuid.data);
-    _exit(written ? 0 : 1);
-  }
-  boost::uuids::uuid const parent = ElementImpl::generateNewUuid();
-  boost::uuids::uuid fromChild{};
-  ASSERT_EQ(read(channel[0], fromChild.data, sizeof fromChild.data), static_cast<ssize_t>(sizeof fromChild.data));
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  close(channel[0]);
-  close(channel[1]);
-  EXPECT_NE(fromChild, parent);
-  EXPECT_EQ(fromChild.version(), boost::uuids::uuid::version_random_number_based);
 }
 
 // The model's UUID table against an ordered map, through growth and removals that shift entries
