@@ -1,20 +1,16 @@
 // The benchmarks' baseline: the view elements as plain structs with vectors and back pointers,
 // doing the bookkeeping the library must do and nothing more. Each element gets a random version 4
-// UUID from a buffered generator and an entry in a hash index by UUID; creations, destructions,
+// UUID from the library's generator and an entry in a hash index by UUID; creations, destructions,
 // each setter's old value and each append to a list go to an undo log, one entry per committed
 // transaction, that undo and redo replay. No reflection, no notices, no checks beyond the unchanged
 // test.
 #pragma once
 
-#include <sys/random.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -25,6 +21,7 @@
 #include "metamodel/values/Point2D.h"
 #include "metamodel/values/Rect2D.h"
 #include "platform/vx0/UuidIndex.h"
+#include "platform/vx0/Uuids.h"
 
 namespace plain {
 
@@ -33,30 +30,10 @@ using Rect2D = dravik::lang::view::geometry::Rect2D;
 using Point2D = dravik::lang::view::geometry::Point2D;
 using Color = dravik::lang::view::style::Color;
 
-// Random UUIDs from system entropy read 4 KiB at a time.
+// Random version 4 UUIDs from the same generator as the library's elements.
 class UuidSource {
  public:
-  Uuid next() {
-    if (m_used + 16 > m_bytes.size()) refill();
-    Uuid uuid;
-    std::memcpy(uuid.data, m_bytes.data() + m_used, 16);
-    m_used += 16;
-    uuid.data[6] = static_cast<std::uint8_t>((uuid.data[6] & 0x0f) | 0x40);
-    uuid.data[8] = static_cast<std::uint8_t>((uuid.data[8] & 0x3f) | 0x80);
-    return uuid;
-  }
-
- private:
-  void refill() {
-    for (std::size_t filled = 0; filled < m_bytes.size();) {
-      ssize_t const got = getrandom(m_bytes.data() + filled, m_bytes.size() - filled, 0);
-      if (got < 0) throw std::runtime_error("no entropy");
-      filled += static_cast<std::size_t>(got);
-    }
-    m_used = 0;
-  }
-  std::array<std::uint8_t, 4096> m_bytes{};
-  std::size_t m_used = m_bytes.size();
+  Uuid next() { return vx::zero::newRandomUuid(); }
 };
 
 struct Element {

@@ -13,6 +13,7 @@
 
 #include "platform/vx0/Export.h"
 #include "platform/vx0/ElementImpl.h"
+#include "platform/vx0/Uuids.h"
 #include "platform/vx0/Fwd.h"
 #include "platform/vx0/Handle.h"
 #include "platform/vx0/ProxyId.h"
@@ -307,9 +308,6 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
 
   friend class ModelImpl;
 };
-
-// Random UUID for new elements (the same as ElementImpl::generateNewUuid).
-VX_ZERO_API boost::uuids::uuid newRandomUuid();
 
 // --- template definitions --------------------------------------------------------------------
 

@@ -19,8 +19,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/vx0/Meta.h"  // completes the types ModelElement.h names
-#include "platform/vx0/ModelElement.h"
+#include "platform/vx0/Uuids.h"
 #include "platform/vx0/internal/ChaCha20.h"
 
 namespace vx::zero {

@@ -1,4 +1,5 @@
-// UUID helpers of the framework: strict parsing of canonical texts and name-based UUIDs.
+// UUID helpers of the framework: random UUIDs for new elements, strict parsing of canonical texts
+// and name-based UUIDs.
 #pragma once
 
 #include <string_view>
@@ -8,6 +9,8 @@
 
 namespace vx::zero {
 
+// A random version 4 UUID for a new element (the same as ElementImpl::generateNewUuid).
+VX_ZERO_API boost::uuids::uuid newRandomUuid();
 // Parses the canonical 36-character form (hex digits and four dashes); raises
 // std::invalid_argument for anything else.
 VX_ZERO_API boost::uuids::uuid parseCanonicalUuid(std::string_view text);
