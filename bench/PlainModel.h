@@ -30,12 +30,6 @@ using Rect2D = dravik::lang::view::geometry::Rect2D;
 using Point2D = dravik::lang::view::geometry::Point2D;
 using Color = dravik::lang::view::style::Color;
 
-// Random version 4 UUIDs from the same generator as the library's elements.
-class UuidSource {
- public:
-  Uuid next() { return vx::zero::newRandomUuid(); }
-};
-
 struct Element {
   Uuid uuid{};
   bool alive = true;
@@ -90,7 +84,7 @@ class Model {
   T* create() {
     auto& all = std::get<std::vector<std::unique_ptr<T>>>(m_all);
     auto element = std::make_unique<T>();
-    element->uuid = m_uuids.next();
+    element->uuid = vx::zero::newRandomUuid();  // the library's generator
     T* raw = element.get();
     all.push_back(std::move(element));
     m_index.set(raw->uuid, raw);
@@ -195,7 +189,6 @@ class Model {
     *static_cast<bool*>(step.target) = forward == born;
   }
 
-  UuidSource m_uuids;
   std::tuple<std::vector<std::unique_ptr<BlockView>>, std::vector<std::unique_ptr<Style>>,
              std::vector<std::unique_ptr<PortView>>, std::vector<std::unique_ptr<GraphView>>,
              std::vector<std::unique_ptr<NetworkView>>, std::vector<std::unique_ptr<SegmentView>>>

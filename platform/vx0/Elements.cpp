@@ -59,18 +59,21 @@ void ModelElementImpl::notifyModifying(unsigned long index) {
     throw FrameworkError("notifyModifying: " + std::to_string(index) + " is no property index of " +
                          (metaClass ? metaClass->getQualifiedNameNarrow() : std::string("the element's class")));
   }
-  announceModifying(index, false);
+  announceModifying(index);
 }
 
-void ModelElementImpl::notifyModifyingOwnProperty(unsigned long index) { announceModifying(index, false); }
+void ModelElementImpl::notifyModifyingOwnProperty(unsigned long index) { announceModifying(index); }
 
-void ModelElementImpl::notifyModifyingBeforeFinalStore(unsigned long index) { announceModifying(index, true); }
+void ModelElementImpl::notifyModifyingBeforeFinalStore(unsigned long index) {
+  if (m_model != nullptr) m_model->bracketCannotFail();
+  announceModifying(index);
+}
 
-inline void ModelElementImpl::announceModifying(unsigned long index, bool finalStore) {
+inline void ModelElementImpl::announceModifying(unsigned long index) {
   if (!m_model) return;
   m_model->ensureEditable("modify an element");
   m_model->getEventLog().record(ModelEvent::Kind::Modifying, m_uuid, static_cast<long>(index));
-  m_model->noteModifying(*this, index, finalStore);
+  m_model->noteModifying(*this, index);
 }
 
 meta::Property ModelElementImpl::containmentFeature() const { return meta::Property(m_containmentFeature); }

@@ -162,8 +162,9 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   bool noticeRecordsNothingOutsideBracket(ModelElementImpl const& element, std::uint64_t index) const noexcept;
   // Tells the innermost change bracket, nested in another transaction, that none of its remaining
   // steps can fail: its notices take no old values for it, which it would only drop at its commit
-  // (as the notice of a final store does). The caller has made room for what those steps
-  // allocate. Nothing for an outermost bracket, whose records make the undo entry.
+  // (a final store's notice, a container link's _prepareLinkInto). The caller has made room for
+  // what those steps allocate. Nothing for an outermost bracket, whose records make the undo
+  // entry.
   void bracketCannotFail() noexcept;
   bool isInTransaction() const noexcept { return !m_open.empty(); }
   std::size_t transactionDepth() const noexcept { return m_open.size(); }
@@ -260,10 +261,9 @@ class VX_ZERO_API ModelImpl : public RefCounted {
   // not taken it yet. True when no other record of the change is needed: each of those
   // transactions then holds it (none does for an element not yet announced, or created in every
   // open transaction); false outside a transaction, while recording is off, or for an element
-  // that keeps no storage (it then records its changes itself). `finalStore`: the innermost open
-  // transaction is the change bracket of a change that stores only what cannot fail after this
-  // notice (ModelElementImpl::notifyModifyingBeforeFinalStore); a nested one keeps nothing then.
-  bool noteModifying(ModelElementImpl& element, std::uint64_t index, bool finalStore = false);
+  // that keeps no storage (it then records its changes itself). A nested change bracket whose
+  // remaining steps cannot fail (bracketCannotFail) keeps nothing.
+  bool noteModifying(ModelElementImpl& element, std::uint64_t index);
   // Called before a container-link change: makes sure every open transaction has a storage of
   // the element (which keeps the old link). False when the element keeps no storage (it then
   // records its changes itself).
@@ -361,12 +361,11 @@ class VX_ZERO_API ModelImpl : public RefCounted {
     return level;
   }
   // The end of the levels that a notice now takes old values for: every open one, but the
-  // innermost when it is a nested bracket that cannot fail after this notice (`finalStore`, or
-  // bracketCannotFail), which would only drop them at its commit.
-  std::size_t keepingEnd(bool finalStore) const noexcept {
+  // innermost when it is a nested bracket whose remaining steps cannot fail (bracketCannotFail),
+  // which would only drop them at its commit.
+  std::size_t keepingEnd() const noexcept {
     std::size_t const open = m_open.size();
-    bool const skipBracket = open > 1 && m_open.back().bracket && (finalStore || m_open.back().cannotFail);
-    return skipBracket ? open - 1 : open;
+    return open > 1 && m_open.back().bracket && m_open.back().cannotFail ? open - 1 : open;
   }
   // The element's record at open level `level`, made when it has none (null for an element that
   // keeps no storage).

@@ -83,9 +83,10 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   void notifyModifyingOwnProperty(unsigned long index);
   // notifyModifyingOwnProperty for a public change whose only step after this notice is a store
   // that cannot fail, inside the change bracket the change opened just before: that bracket then
-  // always commits what the notice announces, so it keeps no old value of the property (the
-  // enclosing transactions keep theirs as before). Saves a setter inside a transaction the record
-  // that its bracket would make and drop at its commit.
+  // always commits what the notice announces, and is told so (ModelImpl::bracketCannotFail), so
+  // it keeps no old value of the property (the enclosing transactions keep theirs as before).
+  // Saves a setter inside a transaction the record that its bracket would make and drop at its
+  // commit.
   void notifyModifyingBeforeFinalStore(unsigned long index);
   // Destroys the element and everything it contains (destroyCascade; nothing when it is not
   // alive). The element stays allocated (held by its model) but is no longer alive. One public
@@ -284,8 +285,8 @@ class VX_ZERO_API ModelElementImpl : public ElementImpl {
   // destroyRecursively(true, true, true); a class whose element owns others that it does not
   // contain destroys those too.
   virtual void destroyCascade();
-  // The notices' shared body, without the check of the index (see noteModifying's `finalStore`).
-  void announceModifying(unsigned long index, bool finalStore);
+  // The notices' shared body, without the check of the index.
+  void announceModifying(unsigned long index);
 
   // Called by the model whenever the element becomes alive in it (creation, undo of a destruction
   // or of a rolled-back creation) and when it stops being alive.

@@ -14,9 +14,10 @@
 // - levels that take a property at the same notice share one copy (StorageRecord::take): a setter
 //   bracket inside a transaction copies each value once;
 // - a nested bracket whose remaining steps cannot fail takes no old values for itself
-//   (ModelImpl::keepingEnd): after a final store's notice, and when a top-level element is linked
-//   into a container that records nothing outside the bracket and has room made for it
-//   (ModelElementImpl::_prepareLinkInto): a port view placed into a new block view records nothing;
+//   (ModelImpl::bracketCannotFail, keepingEnd): told so before a final store's notice, and when a
+//   top-level element is linked into a container that records nothing outside the bracket and
+//   has room made for it (ModelElementImpl::_prepareLinkInto): a value setter, and a port view
+//   placed into a new block view, record nothing;
 // - an ordered collection's old value is derived from its journaled edits (CollectionUndoLink.h),
 //   and a nested record keeps a journal position instead (StorageRecord::markJournal): no copy of
 //   a long collection, nor of a container's children per bracket;
@@ -1015,7 +1016,7 @@ void ModelImpl::releaseSpareRecords() noexcept {
   m_spareStorageCount = 0;
 }
 
-bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index, bool finalStore) {
+bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index) {
   if (m_suppressRecording > 0 || m_open.empty()) return false;
   // What an element is given before it is announced (a builder's values) is part of its creation.
   if (element.m_creationSequence == 0) return true;
@@ -1029,7 +1030,7 @@ bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index, bo
   // A nested change bracket whose change cannot fail after this notice never rolls it back: it
   // keeps no record, which it would make and drop at its commit (an outermost one keeps its
   // record for the undo entry).
-  std::size_t const end = keepingEnd(finalStore);
+  std::size_t const end = keepingEnd();
   if (first >= end) return true;                // created in every keeping level: nothing to keep
   RecordingSuppressor copying(this);            // copying old values may load; that is no change
   ModelElementImpl::Storage* copied = nullptr;  // where the enclosing level copied the value now
@@ -1044,7 +1045,7 @@ bool ModelImpl::noteModifying(ModelElementImpl& element, std::uint64_t index, bo
 bool ModelImpl::noteContainerChange(ModelElementImpl& element) {
   if (m_suppressRecording > 0 || m_open.empty() || element.m_creationSequence == 0) return true;
   std::size_t const first = firstKeepingLevel(element);
-  std::size_t const end = keepingEnd(false);
+  std::size_t const end = keepingEnd();
   if (first >= end) return true;
   RecordingSuppressor copying(this);
   for (std::size_t level = first; level < end; ++level)
